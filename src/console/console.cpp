@@ -1,0 +1,97 @@
+#include "console/console.hpp"
+
+#include "console/number_form.hpp"
+#include "console/whole_number.hpp"
+
+namespace vox {
+Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+
+void Console::ClearScreen() { screen_.clearWindow(); }
+
+void Console::SetTextWindow(float top, float bottom, Site site) {
+  const int wholeTop = Checked(top, 1, kScreenRows, site);
+  const int wholeBottom = Checked(bottom, wholeTop, kScreenRows, site);
+  screen_.setWindow(wholeTop, wholeBottom);
+}
+
+void Console::SetColor(std::optional<float> foreground, std::optional<float> background,
+                       std::optional<float> border, Site site) {
+  if (!foreground && !background && !border) Raise(err::kIllegalFunctionCall, site);
+  const int fore = foreground ? Checked(*foreground, 0, 31, site) : screen_.foreColor();
+  const int back = background ? Checked(*background, 0, 15, site) : screen_.backColor();
+  const std::optional<int> edge =
+      border ? std::optional<int>(Checked(*border, 0, 15, site)) : std::nullopt;
+  screen_.setColors(fore, back);
+  if (edge) screen_.setBorder(*edge);
+}
+
+void Console::MoveCursor(std::optional<float> row, std::optional<float> column,
+                         std::optional<float> visible, Site site) {
+  int newRow = screen_.cursorRow();
+  if (row) {
+    newRow = Checked(*row, 1, kScreenRows, site);
+    const bool inWindow = newRow >= screen_.windowTop() && newRow <= screen_.windowBottom();
+    const bool spareRow25 = newRow == kScreenRows && screen_.windowBottom() < kScreenRows;
+    if (!inWindow && !spareRow25) Raise(err::kIllegalFunctionCall, site);
+  }
+  const int newColumn = column ? Checked(*column, 1, kScreenColumns, site) : screen_.cursorColumn();
+  const std::optional<int> shown =
+      visible ? std::optional<int>(Checked(*visible, 0, 1, site)) : std::nullopt;
+  screen_.moveCursor(newRow, newColumn);
+  if (shown) screen_.setCursorVisible(*shown == 1);
+}
+
+void Console::PrintText(std::string_view text, bool endLine) {
+  ring(screen_.printItem(text, endLine));
+}
+
+void Console::PrintNumber(float value, bool endLine) { PrintText(NumberForm(value), endLine); }
+
+std::int16_t Console::CursorRow() const {
+  return static_cast<std::int16_t>(screen_.reportedRow());
+}
+
+std::int16_t Console::CursorColumn() const {
+  return static_cast<std::int16_t>(screen_.reportedColumn());
+}
+
+std::optional<Key> Console::takeDeliveredKey(std::chrono::milliseconds wait) {
+  std::optional<Key> key = terminal_.readKey(wait);
+  if (key && key->isExtended() && !IsDeliveredScanCode(key->scan)) return std::nullopt;
+  return key;
+}
+
+std::string Console::WaitKey() {
+  Present();
+  for (;;) {
+    const std::optional<Key> key = takeDeliveredKey(Terminal::kForever);
+    // An extended key and Ctrl+Break both come as the single character 0.
+    if (key) return std::string(1, static_cast<char>(key->ch));
+  }
+}
+
+std::string Console::PollKey() {
+  std::optional<Key> key = takeDeliveredKey(std::chrono::milliseconds{0});
+  if (!key) {
+    Present();
+    key = takeDeliveredKey(kPollWait);
+  }
+  if (!key || key->isCtrlBreak()) return {};
+  if (key->isExtended()) return std::string{'\0', static_cast<char>(key->scan)};
+  return std::string(1, static_cast<char>(key->ch));
+}
+
+void Console::Beep() { terminal_.beep(); }
+
+float Console::SecondsSinceMidnight() { return static_cast<float>(clock_.secondsSinceMidnight()); }
+
+void Console::PauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
+  Present();
+  terminal_.pauseAndDiscardTypeAhead(pause);
+}
+
+void Console::ring(int bells) {
+  for (int i = 0; i < bells; ++i) terminal_.beep();
+}
+
+}  // namespace vox

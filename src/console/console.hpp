@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/errors.hpp"
+#include "console/screen.hpp"
+#include "console/terminal.hpp"
+
+namespace vox {
+
+// The text console: the screen's rules live in Screen, this class adds what the program sees
+// of it: arguments as single-precision values rounded half to even and checked (error 5),
+// the keyboard, the bell and the clock. The terminal is shown only when the program is about
+// to wait, never once per character.
+class Console {
+ public:
+  Console(Terminal& terminal, Clock& clock);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void ClearScreen();
+  void SetTextWindow(float top, float bottom, Site site = Site::current());
+  void SetColor(std::optional<float> foreground, std::optional<float> background = std::nullopt,
+                std::optional<float> border = std::nullopt, Site site = Site::current());
+  void MoveCursor(std::optional<float> row, std::optional<float> column = std::nullopt,
+                  std::optional<float> visible = std::nullopt, Site site = Site::current());
+  void PrintText(std::string_view text, bool endLine = false);
+  // A 16-bit integer prints the same as the equal single-precision value.
+  void PrintNumber(float value, bool endLine = false);
+  std::int16_t CursorRow() const;
+  std::int16_t CursorColumn() const;
+  std::string WaitKey();
+  std::string PollKey();
+  void Beep();
+  float SecondsSinceMidnight();
+
+  // A new line as the fatal error report and the command interpreter start one.
+  void StartNewLine() { screen_.newLine(); }
+  // Whether the keyboard and the screen are a real terminal.
+  bool Interactive() const { return terminal_.interactive(); }
+  void PauseAndDiscardTypeAhead(std::chrono::milliseconds pause);
+  // The hardware cursor, shown only while a command runs.
+  void ShowCursor(bool visible) { screen_.setCursorVisible(visible); }
+  // Puts the screen on the terminal now: before a command runs and before the program ends.
+  void Present() { terminal_.present(screen_); }
+
+  const Screen& screen() const { return screen_; }
+
+  // How long PollKey lets the terminal wait for a key before it answers that none is there:
+  // short enough that a key acts at once, long enough that a polling loop leaves the
+  // processor idle.
+  static constexpr std::chrono::milliseconds kPollWait{15};
+
+ private:
+  std::optional<Key> takeDeliveredKey(std::chrono::milliseconds wait);
+  void ring(int bells);
+
+  Terminal& terminal_;
+  Clock& clock_;
+  Screen screen_;
+};
+
+}  // namespace vox

@@ -1,0 +1,26 @@
+#include "console/memory_terminal.hpp"
+
+namespace vox {
+
+void MemoryTerminal::type(std::string_view chars) {
+  for (char c : chars) keys_.push_back(Key::Char(static_cast<std::uint8_t>(c)));
+}
+
+void MemoryTerminal::present(const Screen& screen) {
+  shown_ = screen;
+  ++presents_;
+}
+
+std::optional<Key> MemoryTerminal::readKey(std::chrono::milliseconds wait) {
+  constexpr long kMostEmptyPolls = 1'000'000;
+  if (keys_.empty()) {
+    if (wait == kForever || ++emptyReads_ > kMostEmptyPolls) throw ScriptExhausted();
+    return std::nullopt;
+  }
+  emptyReads_ = 0;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace vox

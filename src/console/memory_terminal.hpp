@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/terminal.hpp"
+
+namespace vox {
+
+// A WaitKey with no scripted key left: a headless run has nothing more to answer with.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("no scripted key left") {}
+};
+
+// A terminal without a display: keys come from a script, `present` keeps a copy of the cells.
+// It never blocks, so scripted runs are as fast as the code. A polling loop that the script
+// never answers ends with ScriptExhausted instead of spinning for ever.
+class MemoryTerminal final : public Terminal {
+ public:
+  explicit MemoryTerminal(bool interactive = true) : interactive_(interactive) {}
+
+  // Each character of `chars` is one ordinary key.
+  void type(std::string_view chars);
+  void press(Key key) { keys_.push_back(key); }
+  void pressExtended(std::uint8_t scanCode) { keys_.push_back(Key::Extended(scanCode)); }
+  std::size_t keysLeft() const { return keys_.size(); }
+
+  void present(const Screen& screen) override;
+  std::optional<Key> readKey(std::chrono::milliseconds wait) override;
+  void beep() override { ++beeps_; }
+  bool interactive() const override { return interactive_; }
+  void pauseAndDiscardTypeAhead(std::chrono::milliseconds) override { ++discards_; }
+
+  const Screen& shown() const { return shown_; }
+  int presents() const { return presents_; }
+  int beeps() const { return beeps_; }
+  int discards() const { return discards_; }
+
+ private:
+  bool interactive_;
+  std::deque<Key> keys_;
+  Screen shown_;
+  int presents_ = 0;
+  int beeps_ = 0;
+  int discards_ = 0;
+  long emptyReads_ = 0;
+};
+
+}  // namespace vox

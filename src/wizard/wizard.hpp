@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "wizard/settings.hpp"
+
+namespace vox {
+
+// The wizard's own state for the whole run, and the services it works through.
+struct Wizard {
+  explicit Wizard(Console& console) : con(console) {}
+
+  Console& con;
+  CfgLines cfgLines;
+  std::string installPath;
+
+  // The frame of every screen: one DrawFrame with these six values; only the bottom changes.
+  float frameTop = 3;
+  float frameLeft = 10;
+  float frameBottom = 18;
+  float frameRight = 70;
+  std::string frameStyle = "3";
+  float frameShadow = 1;
+};
+
+// Colours of the wizard's screens.
+namespace wizard_color {
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kRed = 4;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+}  // namespace wizard_color
+
+// The light shade in all 2,000 cells, one by one, in the current colours; nothing scrolls.
+void FillBackdrop(Console& con);
+
+// The backdrop, the window with its shadow and the title on row 1.
+void OpenScreen(Wizard& w, float bottom, std::string_view title);
+
+// A rotation prompt on one entry: space moves to the next of `values`, ENTER keeps the value,
+// ESC ends the program; the line is printed again after every key.
+void OptionPrompt(Wizard& w, float row, std::string_view prompt, int entry,
+                  const std::vector<std::string_view>& values);
+
+// The wizard's screens, in the order the run takes them.
+void ProgramStart(Wizard& w);
+void IntroductionScreen(Wizard& w);
+void ModemInstallationScreen(Wizard& w);
+void MiscellaneousScreen(Wizard& w);
+
+// The whole run. It never returns: every way through it ends the program with ProgramEnd.
+[[noreturn]] void SetupMain(Console& con);
+
+}  // namespace vox

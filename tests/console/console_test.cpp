@@ -1,0 +1,172 @@
+// Argument checks (error 5 after rounding) and the keyboard as the program sees it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "machine.hpp"
+
+namespace vox::test {
+namespace {
+
+using Call = std::function<void(Console&)>;
+
+struct ArgumentCase {
+  const char* name;
+  Call call;
+  bool refused;
+};
+
+TEST(ConsoleArguments, AreCheckedAfterRoundingAndRefusedWithError5) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ArgumentCase cases[] = {
+      {"SetColor with nothing", [](Console& c) { c.SetColor({}, {}, {}); }, true},
+      {"foreground 31", [](Console& c) { c.SetColor(31); }, false},
+      {"foreground 31.5 rounds to 32", [](Console& c) { c.SetColor(31.5f); }, true},
+      {"foreground 31.4", [](Console& c) { c.SetColor(31.4f); }, false},
+      {"background 15", [](Console& c) { c.SetColor({}, 15); }, false},
+      {"background 16", [](Console& c) { c.SetColor({}, 16); }, true},
+      {"border 16", [](Console& c) { c.SetColor({}, {}, 16); }, true},
+      {"negative foreground", [](Console& c) { c.SetColor(-1); }, true},
+      {"-0.5 rounds to 0", [](Console& c) { c.SetColor(-0.5f); }, false},
+      {"beyond 16 bits", [](Console& c) { c.SetColor(70000.0f); }, true},
+      {"beyond 16 bits negative", [](Console& c) { c.SetColor(-40000.0f); }, true},
+      {"not a number", [nan](Console& c) { c.SetColor(nan); }, true},
+      {"row 0", [](Console& c) { c.MoveCursor(0); }, true},
+      {"row 0.5 rounds to 0", [](Console& c) { c.MoveCursor(0.5f); }, true},
+      {"row 1.5 rounds to 2", [](Console& c) { c.MoveCursor(1.5f); }, false},
+      {"row 25 outside the window", [](Console& c) { c.MoveCursor(25); }, false},
+      {"row 26", [](Console& c) { c.MoveCursor(26); }, true},
+      {"row 256", [](Console& c) { c.MoveCursor(256); }, true},
+      {"column 0", [](Console& c) { c.MoveCursor({}, 0); }, true},
+      {"column 80", [](Console& c) { c.MoveCursor({}, 80); }, false},
+      {"column 81", [](Console& c) { c.MoveCursor({}, 81); }, true},
+      {"column 80.5 rounds to 80", [](Console& c) { c.MoveCursor({}, 80.5f); }, false},
+      {"visible 2", [](Console& c) { c.MoveCursor({}, {}, 2); }, true},
+      {"visible -1", [](Console& c) { c.MoveCursor({}, {}, -1); }, true},
+      {"visible 1", [](Console& c) { c.MoveCursor({}, {}, 1); }, false},
+      {"window 0 to 5", [](Console& c) { c.SetTextWindow(0, 5); }, true},
+      {"window 6 to 5", [](Console& c) { c.SetTextWindow(6, 5); }, true},
+      {"window 1 to 26", [](Console& c) { c.SetTextWindow(1, 26); }, true},
+      {"window 25 to 25", [](Console& c) { c.SetTextWindow(25, 25); }, false},
+      {"window beyond 16 bits", [](Console& c) { c.SetTextWindow(1, 1e9f); }, true},
+  };
+  for (const ArgumentCase& c : cases) {
+    ConsoleMachine m;
+    const std::optional<int> error = ErrorOf([&] { c.call(m.con); });
+    EXPECT_EQ(error, c.refused ? std::optional<int>(5) : std::nullopt) << c.name;
+  }
+}
+
+TEST(ConsoleArguments, ARowOutsideASmallWindowIsRefusedButRow25IsNot) {
+  ConsoleMachine m;
+  m.con.SetTextWindow(5, 10);
+  EXPECT_EQ(ErrorOf([&] { m.con.MoveCursor(4); }), 5);
+  EXPECT_EQ(ErrorOf([&] { m.con.MoveCursor(11); }), 5);
+  EXPECT_EQ(ErrorOf([&] { m.con.MoveCursor(25); }), std::nullopt);
+  m.con.SetTextWindow(1, 25);
+  EXPECT_EQ(ErrorOf([&] { m.con.MoveCursor(25); }), std::nullopt);
+}
+
+TEST(ConsoleArguments, TheErrorNamesTheCallersLine) {
+  ConsoleMachine m;
+  const int line = __LINE__ + 2;
+  try {
+    m.con.MoveCursor(99);
+    FAIL() << "no error";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.site.line(), static_cast<unsigned>(line));
+  }
+}
+
+TEST(ConsoleKeys, AnExtendedKeyIsOneZeroForWaitKeyAndZeroAndScanForPollKey) {
+  ConsoleMachine m;
+  m.terminal.pressExtended(scan::kUp);
+  m.terminal.pressExtended(scan::kUp);
+  EXPECT_EQ(m.con.WaitKey(), std::string(1, '\0'));
+  EXPECT_EQ(m.con.PollKey(), std::string("\0H", 2));
+}
+
+TEST(ConsoleKeys, OrdinaryKeysComeAsTypedInOrder) {
+  ConsoleMachine m;
+  m.terminal.type("a\r\x1b ");
+  EXPECT_EQ(m.con.WaitKey(), "a");
+  EXPECT_EQ(m.con.PollKey(), "\r");
+  EXPECT_EQ(m.con.WaitKey(), "\x1b");
+  EXPECT_EQ(m.con.PollKey(), " ");
+  EXPECT_EQ(m.con.PollKey(), "");
+}
+
+TEST(ConsoleKeys, UndeliveredScanCodesAreDroppedByBoth) {
+  for (std::uint8_t code : {1, 14, 26, 74, 76, 78, 141, 160}) {
+    ConsoleMachine m;
+    m.terminal.pressExtended(code);
+    m.terminal.type("x");
+    EXPECT_EQ(m.con.WaitKey(), "x") << "scan " << int(code);
+    m.terminal.pressExtended(code);
+    EXPECT_EQ(m.con.PollKey(), "") << "scan " << int(code);
+  }
+}
+
+TEST(ConsoleKeys, DeliveredScanCodesMatchTheKeyboardTable) {
+  std::string delivered;
+  for (int code = 0; code < 256; ++code) {
+    if (IsDeliveredScanCode(static_cast<std::uint8_t>(code))) {
+      delivered += std::to_string(code) + " ";
+    }
+  }
+  std::string expected = "3 ";
+  for (int c = 15; c <= 25; ++c) expected += std::to_string(c) + " ";
+  for (int c = 30; c <= 38; ++c) expected += std::to_string(c) + " ";
+  for (int c = 44; c <= 50; ++c) expected += std::to_string(c) + " ";
+  for (int c = 59; c <= 68; ++c) expected += std::to_string(c) + " ";
+  expected += "71 72 73 75 77 ";
+  for (int c = 79; c <= 140; ++c) expected += std::to_string(c) + " ";
+  EXPECT_EQ(delivered, expected);
+}
+
+TEST(ConsoleKeys, CtrlBreakIsZeroForWaitKeyAndIgnoredByPollKey) {
+  ConsoleMachine m;
+  m.terminal.press(Key::CtrlBreak());
+  EXPECT_EQ(m.con.WaitKey(), std::string(1, '\0'));
+  m.terminal.press(Key::CtrlBreak());
+  EXPECT_EQ(m.con.PollKey(), "");
+  EXPECT_EQ(m.terminal.keysLeft(), 0u);
+}
+
+TEST(ConsoleKeys, WaitingShowsTheScreenFirst) {
+  ConsoleMachine m;
+  m.con.MoveCursor(3, 3);
+  m.con.PrintText("shown");
+  m.terminal.type("k");
+  m.con.WaitKey();
+  EXPECT_EQ(RowGlyphs(m.terminal.shown(), 3, 3, 7), "shown");
+  const int before = m.terminal.presents();
+  m.con.PollKey();  // nothing typed: the screen is shown while the terminal waits
+  EXPECT_EQ(m.terminal.presents(), before + 1);
+}
+
+TEST(ConsoleKeys, PrintingAloneNeverShowsTheScreen) {
+  ConsoleMachine m;
+  for (int i = 0; i < 100; ++i) m.con.PrintText("x");
+  EXPECT_EQ(m.terminal.presents(), 0);
+}
+
+TEST(ConsoleClock, SecondsSinceMidnightComesFromTheClock) {
+  ConsoleMachine m;
+  m.clock.now = 3600 * 23 + 59 * 60 + 59.99;
+  EXPECT_FLOAT_EQ(m.con.SecondsSinceMidnight(), 86399.99f);
+}
+
+TEST(ConsoleBell, BeepRingsTheTerminalWithoutTouchingTheScreen) {
+  ConsoleMachine m;
+  m.con.MoveCursor(4, 4);
+  m.con.Beep();
+  EXPECT_EQ(m.terminal.beeps(), 1);
+  EXPECT_EQ(m.con.CursorRow(), 4);
+  EXPECT_EQ(m.row(4), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace vox::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "machine.hpp"
+#include "wizard/wizard.hpp"
+
+namespace vox::test {
+
+// The wizard over a console machine, as SetupMain builds it.
+struct WizardMachine : ConsoleMachine {
+  WizardMachine() : w(con) {}
+  Wizard w;
+
+  // Runs steps until the script ends the program; false when it ran out of keys first.
+  template <typename F>
+  bool runEnds(F&& steps) {
+    try {
+      steps();
+    } catch (const ProgramEnd&) {
+      return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace vox::test
