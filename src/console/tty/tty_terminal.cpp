@@ -1,0 +1,225 @@
+#include "console/tty/tty_terminal.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "console/errors.hpp"
+#include "console/screen_text.hpp"
+
+namespace vox {
+namespace {
+
+// What a crash writes before it puts the modes back: plain colours, autowrap, a shown cursor
+// on a fresh line.
+constexpr const char* kCrashReset = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
+
+// The terminals that show eight colours only.
+bool EightColorTerm(std::string_view term) {
+  for (std::string_view t : {"linux", "vt100", "vt102", "vt220", "ansi", "cons25", "dumb"}) {
+    if (term == t) return true;
+  }
+  return false;
+}
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+TtyTerminal::Settings TtyTerminal::FromEnvironment() {
+  Settings settings;
+  if (const char* term = std::getenv("TERM")) settings.term = term;
+  // A terminal across a network may deliver a sequence in pieces.
+  if (std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY")) settings.escDelayMs = 100;
+  if (const char* delay = std::getenv("ESCDELAY")) {
+    char* end = nullptr;
+    const long ms = std::strtol(delay, &end, 10);
+    if (end != delay && *end == '\0' && ms >= 0 && ms <= 10000) {
+      settings.escDelayMs = static_cast<int>(ms);
+    }
+  }
+  return settings;
+}
+
+TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
+    : inFd_(inFd),
+      outFd_(outFd),
+      inIsTty_(isatty(inFd) == 1),
+      outIsTty_(isatty(outFd) == 1),
+      renderer_(Renderer::Options{EightColorTerm(settings.term)}),
+      decoder_(ProfileForTerm(settings.term), settings.escDelayMs) {
+  if (inIsTty_) {
+    termios modes{};
+    if (tcgetattr(inFd_, &modes) == 0) savedModes_ = modes;
+  }
+  signals_ = std::make_unique<SignalPipe>(inIsTty_ ? inFd_ : -1, savedModes_, kCrashReset);
+  enterRawMode();
+  if (outIsTty_) {
+    writeAll(Renderer::begin());
+    sizeFits();
+  }
+}
+
+TtyTerminal::~TtyTerminal() {
+  if (outIsTty_) {
+    writeAll(renderer_.end());
+  } else if (lastScreen_) {
+    writeAll(ScreenGlyphs(*lastScreen_));
+  }
+  leaveRawMode();
+  signals_.reset();
+}
+
+void TtyTerminal::enterRawMode() {
+  if (!savedModes_) return;
+  termios raw = *savedModes_;
+  // Signals off, so that Ctrl+C and Ctrl+Z reach the program as the characters 3 and 26.
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(inFd_, TCSAFLUSH, &raw);
+}
+
+void TtyTerminal::leaveRawMode() {
+  if (savedModes_) tcsetattr(inFd_, TCSAFLUSH, &*savedModes_);
+}
+
+void TtyTerminal::writeAll(const std::string& bytes) {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t n = write(outFd_, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; nothing more can be shown
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool TtyTerminal::sizeFits() {
+  winsize size{};
+  if (ioctl(outFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return true;  // unknown: try
+  if (size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows) {
+    if (tooSmall_) renderer_.invalidate();
+    tooSmall_ = false;
+    return true;
+  }
+  tooSmall_ = true;
+  writeAll(renderer_.tooSmall(size.ws_col, size.ws_row));
+  return false;
+}
+
+void TtyTerminal::present(const Screen& screen) {
+  lastScreen_ = screen;
+  if (!outIsTty_ || tooSmall_) return;
+  writeAll(renderer_.frame(screen));
+}
+
+void TtyTerminal::repaint() {
+  renderer_.invalidate();
+  if (outIsTty_ && sizeFits() && lastScreen_) writeAll(renderer_.frame(*lastScreen_));
+}
+
+void TtyTerminal::handleSignal(int signo) {
+  switch (signo) {
+    case SIGWINCH:
+      repaint();
+      return;
+    case SIGTSTP:
+      if (outIsTty_) writeAll(renderer_.end());
+      leaveRawMode();
+      SignalPipe::stopSelf();
+      [[fallthrough]];
+    case SIGCONT:
+      // Back from a stop: the shell may have changed the modes and the glass.
+      enterRawMode();
+      if (outIsTty_) writeAll(Renderer::begin());
+      repaint();
+      return;
+    default:
+      // TERM, HUP, INT, QUIT: the same orderly end as ESC.
+      throw ProgramEnd{0};
+  }
+}
+
+bool TtyTerminal::readInput(std::int64_t nowMs) {
+  char buffer[256];
+  const ssize_t n = read(inFd_, buffer, sizeof buffer);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return false;
+  std::vector<Key> keys;
+  decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs, keys);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  return true;
+}
+
+std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
+  const std::int64_t start = NowMs();
+  const bool forever = wait == kForever;
+  for (;;) {
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (inputEnded_) throw ProgramEnd{0};  // a redirected input has no more keys
+
+    const std::int64_t now = NowMs();
+    std::int64_t timeout = forever ? -1 : std::max<std::int64_t>(0, start + wait.count() - now);
+    if (const auto deadline = decoder_.deadline()) {
+      const std::int64_t untilDeadline = std::max<std::int64_t>(0, *deadline - now);
+      timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
+    }
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(timeout));
+    if (ready < 0 && errno != EINTR) throw ProgramEnd{0};
+
+    if (fds[1].revents & POLLIN) {
+      while (const int signo = signals_->take()) handleSignal(signo);
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (!readInput(NowMs())) {
+        std::vector<Key> keys;
+        decoder_.flush(keys);
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+        inputEnded_ = true;
+      }
+    }
+    std::vector<Key> keys;
+    decoder_.expire(NowMs(), keys);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+
+    if (keys_.empty() && !inputEnded_ && !forever && NowMs() - start >= wait.count()) {
+      return std::nullopt;
+    }
+  }
+}
+
+void TtyTerminal::beep() {
+  if (outIsTty_) writeAll("\a");
+}
+
+void TtyTerminal::pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
+  const std::int64_t until = NowMs() + pause.count();
+  try {
+    while (NowMs() < until) {
+      readKey(std::chrono::milliseconds(until - NowMs()));
+    }
+  } catch (const ProgramEnd&) {
+    if (!inputEnded_) throw;
+  }
+  keys_.clear();
+}
+
+}  // namespace vox
