@@ -47,9 +47,7 @@ void Console::PrintText(std::string_view text, bool endLine) {
 
 void Console::PrintNumber(float value, bool endLine) { PrintText(NumberForm(value), endLine); }
 
-std::int16_t Console::CursorRow() const {
-  return static_cast<std::int16_t>(screen_.reportedRow());
-}
+std::int16_t Console::CursorRow() const { return static_cast<std::int16_t>(screen_.reportedRow()); }
 
 std::int16_t Console::CursorColumn() const {
   return static_cast<std::int16_t>(screen_.reportedColumn());

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <deque>
-#include <stdexcept>
 #include <string_view>
 
 #include "console/terminal.hpp"
 
 namespace vox {
 
-// A WaitKey with no scripted key left: a headless run has nothing more to answer with.
-struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("no scripted key left") {}
-};
+// A WaitKey with no scripted key left: a headless run has nothing more to answer with. Not a
+// std::exception, so that the run's own handler of program faults lets it pass.
+struct ScriptExhausted {};
 
 // A terminal without a display: keys come from a script, `present` keeps a copy of the cells.
 // It never blocks, so scripted runs are as fast as the code. A polling loop that the script

@@ -23,7 +23,8 @@ void Screen::setWindow(int top, int bottom) {
 
 void Screen::clearWindow() {
   for (int row = windowTop_; row <= windowBottom_; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) at(row, column) = Cell{' ', attribute_};
+    for (int column = 1; column <= kScreenColumns; ++column)
+      at(row, column) = Cell{' ', attribute_};
   }
   moveCursor(windowTop_, 1);
 }

@@ -50,8 +50,8 @@ FrameRows RowsOf(char style, float width) {
 
 }  // namespace
 
-void DrawFrame(Console& con, float top, float left, float bottom, float right,
-               std::string& style, float shadowColor) {
+void DrawFrame(Console& con, float top, float left, float bottom, float right, std::string& style,
+               float shadowColor) {
   // An empty style names no border character at all.
   if (style.empty()) Raise(err::kIllegalFunctionCall, Site::current());
   style.resize(1);

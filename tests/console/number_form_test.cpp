@@ -47,8 +47,8 @@ TEST(NumberForm, FollowsTheSignDigitsAndTrailingBlankRules) {
 }
 
 TEST(NumberForm, SixteenBitIntegersReadTheSameAsTheirSinglePrecisionValues) {
-  for (std::int16_t v : {std::int16_t{-32768}, std::int16_t{-1}, std::int16_t{0},
-                         std::int16_t{7}, std::int16_t{32767}}) {
+  for (std::int16_t v : {std::int16_t{-32768}, std::int16_t{-1}, std::int16_t{0}, std::int16_t{7},
+                         std::int16_t{32767}}) {
     EXPECT_EQ(NumberForm(v), NumberForm(static_cast<float>(v)));
   }
   EXPECT_EQ(NumberForm(std::int16_t{-32768}), "-32768 ");

@@ -176,9 +176,8 @@ TEST_F(ScreenRules, ControlCodesMoveTheCursorInsideTheWindowWithoutScrolling) {
     int wantRow, wantColumn;
   };
   const Case cases[] = {
-      {4, 80, 28, 5, 1}, {5, 80, 28, 5, 80}, {4, 1, 29, 3, 80}, {3, 1, 29, 3, 1},
-      {4, 7, 30, 3, 7},  {3, 7, 30, 3, 7},   {4, 7, 31, 5, 7},  {5, 7, 31, 5, 7},
-      {5, 9, 11, 3, 1},
+      {4, 80, 28, 5, 1}, {5, 80, 28, 5, 80}, {4, 1, 29, 3, 80}, {3, 1, 29, 3, 1}, {4, 7, 30, 3, 7},
+      {3, 7, 30, 3, 7},  {4, 7, 31, 5, 7},   {5, 7, 31, 5, 7},  {5, 9, 11, 3, 1},
   };
   for (const Case& c : cases) {
     con.MoveCursor(c.row, c.column);

@@ -49,12 +49,9 @@ TEST_F(Frames, EachStyleHasItsCornersAndEdges) {
     const char* bottom;
   };
   const Case cases[] = {
-      {"1", " ┌──┐ ", " │  │ ", " └──┘ "},
-      {"2", " ╔══╗ ", " ║  ║ ", " ╚══╝ "},
-      {"3", " ▄▄▄▄ ", " █  █ ", " ▀▀▀▀ "},
-      {"4", " ┌──╖ ", " │  ║ ", " ╘══╝ "},
-      {"*", " **** ", " *  * ", " **** "},
-      {" ", "      ", "      ", "      "},
+      {"1", " ┌──┐ ", " │  │ ", " └──┘ "}, {"2", " ╔══╗ ", " ║  ║ ", " ╚══╝ "},
+      {"3", " ▄▄▄▄ ", " █  █ ", " ▀▀▀▀ "}, {"4", " ┌──╖ ", " │  ║ ", " ╘══╝ "},
+      {"*", " **** ", " *  * ", " **** "}, {" ", "      ", "      ", "      "},
   };
   for (const Case& c : cases) {
     m.con.SetTextWindow(1, 25);
@@ -88,8 +85,8 @@ TEST_F(Frames, ShadowOnlyForColoursZeroTo31) {
     float color;
     bool shadow;
   };
-  for (Case c : {Case{31, true}, Case{0, true}, Case{32, false}, Case{-1, false},
-                 Case{40, false}}) {
+  for (Case c :
+       {Case{31, true}, Case{0, true}, Case{32, false}, Case{-1, false}, Case{40, false}}) {
     m.con.ClearScreen();
     m.con.SetColor(0, 4);
     draw(2, 2, 4, 8, "1", c.color);

@@ -94,9 +94,7 @@ TEST_F(OptionPrompts, EscEndsTheRunAfterAnyRotation) {
 }
 
 struct ModemScreen : ::testing::Test, WizardMachine {
-  ModemScreen() {
-    ProgramStart(w);
-  }
+  ModemScreen() { ProgramStart(w); }
 };
 
 TEST_F(ModemScreen, OpensOnTheBackdropWithTitleAndHints) {
@@ -151,8 +149,8 @@ TEST(Miscellaneous, RowOneShowsOnlyItsTitleAfterTheModemScreen) {
   m.terminal.type("  \r \r");
   ModemInstallationScreen(m.w);
   MiscellaneousScreen(m.w);
-  EXPECT_EQ(m.row(1), Repeat("░", 4) + "Vox-Run Installation and Set-Up:  Miscellaneous" +
-                          Repeat("░", 29));
+  EXPECT_EQ(m.row(1),
+            Repeat("░", 4) + "Vox-Run Installation and Set-Up:  Miscellaneous" + Repeat("░", 29));
   EXPECT_EQ(m.row(5, 15, 40), "SOUND SET [No/Yes]:  NO   ");
   EXPECT_EQ(m.row(16, 20, 62), "Press Spacebar to rotate through options.  ");
   EXPECT_EQ(m.row(17, 15, 57), "Press <ENTER> to continue, <ESCAPE> to end.");

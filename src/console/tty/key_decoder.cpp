@@ -110,8 +110,7 @@ void KeyDecoder::drain(bool final, std::vector<Key>& out) {
   }
 }
 
-std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final,
-                                      std::vector<Key>& out) {
+std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std::vector<Key>& out) {
   const std::string_view s = pending_;
   const bool csi = s[at + 1] == '[';
   const std::size_t body = at + 2;
@@ -141,8 +140,7 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
 
   if (first == kEscChar) {
     const bool introducesSequence = s.size() > 1 && (s[1] == '[' || s[1] == 'O');
-    const bool altSequence =
-        s.size() > 2 && s[1] == kEscChar && (s[2] == '[' || s[2] == 'O');
+    const bool altSequence = s.size() > 2 && s[1] == kEscChar && (s[2] == '[' || s[2] == 'O');
     if (s.size() == 1 || (s.size() == 2 && s[1] == kEscChar)) {
       // A lone ESC, or ESC ESC that may yet become Alt with a sequence.
       if (!final) return Parse::kIncomplete;

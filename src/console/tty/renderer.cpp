@@ -120,8 +120,7 @@ std::string Renderer::tooSmall(int columns, int rows) {
   invalidate();
   return "\x1b[0m\x1b[H\x1b[2JVOXPREP needs a terminal of at least 80 columns by 25 rows;\r\n"
          "this one has " +
-         std::to_string(columns) + " by " + std::to_string(rows) +
-         ". Please enlarge it to go on.";
+         std::to_string(columns) + " by " + std::to_string(rows) + ". Please enlarge it to go on.";
 }
 
 std::string Renderer::end() const {

@@ -27,9 +27,8 @@ constexpr CursorKey kPgUpKey{73, 132, 153};
 constexpr CursorKey kPgDnKey{81, 118, 161};
 constexpr CursorKey kInsKey{82, 146, 162};
 constexpr CursorKey kDelKey{83, 147, 163};
-constexpr std::array<CursorKey, 10> kCursorKeys = {kUpKey,   kDownKey, kLeftKey, kRightKey,
-                                                   kHomeKey, kEndKey,  kPgUpKey, kPgDnKey,
-                                                   kInsKey,  kDelKey};
+constexpr std::array<CursorKey, 10> kCursorKeys = {kUpKey,  kDownKey, kLeftKey, kRightKey, kHomeKey,
+                                                   kEndKey, kPgUpKey, kPgDnKey, kInsKey,   kDelKey};
 
 Key Cursor(const CursorKey& key, int mods) {
   if (mods & kAlt) return Key::Extended(key.alt);
@@ -188,15 +187,16 @@ std::optional<Key> Ss3Key(std::string_view body) {
   const std::optional<std::vector<int>> params = Parameters(body.substr(0, body.size() - 1));
   if (!params) return std::nullopt;
   // Old xterms put the modifier alone before the final byte ("ESC O 2 P").
-  const int mods = params->size() == 1 ? ((*params)[0] > 1 ? ((*params)[0] - 1) & 7 : 0)
-                                       : ModifierBits(*params);
+  const int mods =
+      params->size() == 1 ? ((*params)[0] > 1 ? ((*params)[0] - 1) & 7 : 0) : ModifierBits(*params);
   if (final >= 'a' && final <= 'd') {
     return LetterKey(static_cast<char>(final - 'a' + 'A'), mods | kCtrl);  // rxvt Ctrl
   }
   if (final == 'M') return Key::Char(kEnter);
   // The keypad in application mode: * + , - . / and the digits.
   static constexpr std::string_view kKeypad = "*+,-./0123456789";
-  if (final >= 'j' && final <= 'y') return Key::Char(static_cast<std::uint8_t>(kKeypad[final - 'j']));
+  if (final >= 'j' && final <= 'y')
+    return Key::Char(static_cast<std::uint8_t>(kKeypad[final - 'j']));
   if (final == 'X') return Key::Char('=');
   return LetterKey(final, mods);
 }

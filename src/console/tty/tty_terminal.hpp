@@ -23,8 +23,8 @@ namespace vox {
 class TtyTerminal final : public Terminal {
  public:
   struct Settings {
-    std::string term;      // $TERM: key profile and colour depth
-    int escDelayMs = 25;   // how long a lone ESC waits for the rest of a sequence
+    std::string term;     // $TERM: key profile and colour depth
+    int escDelayMs = 25;  // how long a lone ESC waits for the rest of a sequence
   };
   // The settings from the environment: TERM, ESCDELAY, and a longer ESC wait over SSH.
   static Settings FromEnvironment();

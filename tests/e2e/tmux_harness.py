@@ -1,0 +1,157 @@
+"""Runs a program in a tmux pane and reads its screen back as cells with colours."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+# ANSI colour numbers in PC order: the PC has blue where ANSI has red.
+PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", Pane.SOCKET, *args], check=check,
+                          capture_output=True, text=True).stdout
+
+
+class Pane:
+    """A tmux session of one pane running `program` in `folder`, with the terminal modes
+    recorded before and after and the exit status kept."""
+
+    SOCKET = "voxprep-e2e-%d" % os.getpid()
+
+    def __init__(self, program, folder=None, columns=80, rows=25, env=None):
+        self.work = tempfile.mkdtemp(prefix="voxprep-e2e-")
+        self.folder = folder or self.work
+        self.name = "p%d" % int(time.time() * 1000 % 1e9)
+        envs = " ".join("%s=%s" % kv for kv in (env or {}).items())
+        script = (
+            "cd %(folder)s; stty -g > %(w)s/before; "
+            "sh -c 'echo $$ > %(w)s/pid; exec env %(env)s %(program)s'; "
+            "echo $? > %(w)s/status; stty -g > %(w)s/after; sleep 600"
+        ) % {"folder": self.folder, "w": self.work, "program": program, "env": envs}
+        tmux("new-session", "-d", "-s", self.name, "-x", str(columns), "-y", str(rows),
+             "sh", "-c", script)
+        self.wait_for(lambda: os.path.exists(os.path.join(self.work, "pid")))
+
+    def close(self):
+        tmux("kill-session", "-t", self.name, check=False)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def pid(self):
+        with open(os.path.join(self.work, "pid")) as f:
+            return int(f.read())
+
+    def send_bytes(self, data):
+        if data:
+            tmux("send-keys", "-t", self.name, "-H", *("%02x" % b for b in data))
+
+    def resize(self, columns, rows):
+        tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
+
+    def status(self, timeout=10):
+        path = os.path.join(self.work, "status")
+        self.wait_for(lambda: os.path.exists(os.path.join(self.work, "after")), timeout)
+        with open(path) as f:
+            return int(f.read())
+
+    def modes_kept(self):
+        with open(os.path.join(self.work, "before")) as a, open(os.path.join(self.work, "after")) as b:
+            return a.read() == b.read()
+
+    @staticmethod
+    def wait_for(condition, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end:
+            if condition():
+                return True
+            time.sleep(0.02)
+        raise AssertionError("timed out waiting")
+
+    def text(self):
+        return tmux("capture-pane", "-p", "-t", self.name)
+
+    def cells(self, settle=0.15, timeout=10):
+        """The pane as rows of (glyph, pc_foreground, pc_background, blink), once it has
+        stopped changing."""
+        last = None
+        end = time.time() + timeout
+        while time.time() < end:
+            raw = tmux("capture-pane", "-p", "-e", "-N", "-t", self.name)
+            if raw == last:
+                return parse_capture(raw)
+            last = raw
+            time.sleep(settle)
+        return parse_capture(last)
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def parse_capture(raw):
+    rows = []
+    fg, bg, bold, blink = None, None, False, False
+    for line in raw.split("\n"):
+        row = []
+        pos = 0
+        while pos < len(line):
+            m = SGR.match(line, pos)
+            if m:
+                params = [int(p) if p else 0 for p in m.group(1).split(";")] or [0]
+                i = 0
+                while i < len(params):
+                    p = params[i]
+                    if p == 0:
+                        fg, bg, bold, blink = None, None, False, False
+                    elif p == 1:
+                        bold = True
+                    elif p == 22:
+                        bold = False
+                    elif p == 5:
+                        blink = True
+                    elif p == 25:
+                        blink = False
+                    elif 30 <= p <= 37:
+                        fg = PC_OF_ANSI[p - 30]
+                    elif 90 <= p <= 97:
+                        fg = PC_OF_ANSI[p - 90] + 8
+                    elif p == 39:
+                        fg = None
+                    elif 40 <= p <= 47:
+                        bg = PC_OF_ANSI[p - 40]
+                    elif p == 49:
+                        bg = None
+                    elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                        n = params[i + 2]
+                        colour = PC_OF_ANSI[n % 8] + (8 if n >= 8 else 0) if n < 16 else None
+                        if p == 38:
+                            fg = colour
+                        else:
+                            bg = colour
+                        i += 2
+                    i += 1
+                pos = m.end()
+                continue
+            shown_fg = fg + 8 if (bold and fg is not None and fg < 8) else fg
+            row.append((line[pos], shown_fg, bg, blink))
+            pos += 1
+        rows.append(row)
+    return rows
+
+
+def headless_cells(headless, keys, folder=None):
+    """The console's own cells after the same keys, from the headless runner."""
+    out = subprocess.run([headless], input=keys, capture_output=True, check=True,
+                         cwd=folder).stdout.decode("utf-8")
+    lines = out.split("\n")
+    glyphs, attrs = lines[:25], lines[25:50]
+    rows = []
+    for g, a in zip(glyphs, attrs):
+        row = []
+        for i, ch in enumerate(g):
+            attr = int(a[2 * i:2 * i + 2], 16)
+            row.append((ch, attr & 0x0F, (attr >> 4) & 7, bool(attr & 0x80)))
+        rows.append(row)
+    return rows
