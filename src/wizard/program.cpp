@@ -1,9 +1,19 @@
 #include "wizard/program.hpp"
 
+#include <cstdlib>
 #include <exception>
+#include <memory>
 
+#include "console/channels.hpp"
+#include "console/console.hpp"
+#include "console/drives.hpp"
 #include "console/fatal_error.hpp"
+#include "console/host_files.hpp"
+#include "console/shell/builtin_shell.hpp"
+#include "console/shell/external_shell.hpp"
 #include "wizard/wizard.hpp"
+
+extern char** environ;
 
 namespace vox {
 namespace {
@@ -19,11 +29,16 @@ int Report(Console& con, int number, const Site& site) {
   }
 }
 
-}  // namespace
-
-int RunVoxprep(Console& con) {
+// The run to its end; the end closes every channel, writing out what is buffered, so that a
+// failure there is reported like any other.
+int Run(Console& con, Channels& channels, Shell& shell) {
   try {
-    SetupMain(con);
+    try {
+      SetupMain(con, channels, shell);
+    } catch (const ProgramEnd& end) {
+      channels.CloseAll();
+      return end.status;
+    }
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const DosError& error) {
@@ -31,6 +46,33 @@ int RunVoxprep(Console& con) {
   } catch (const std::exception&) {
     return Report(con, kInternalError, Site::current());
   }
+}
+
+}  // namespace
+
+HostSettings HostSettings::FromProcess() {
+  HostSettings host;
+  std::error_code error;
+  host.startFolder = std::filesystem::current_path(error);
+  host.driveFolders = Drives::FoldersFromEnvironment(environ);
+  if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) host.comspec = comspec;
+  return host;
+}
+
+int RunVoxprep(Terminal& terminal, Clock& clock, const HostSettings& host) {
+  Console con(terminal, clock);
+  Drives drives(host.startFolder, host.driveFolders);
+  PosixFiles files;
+  Channels channels(drives, files);
+  std::unique_ptr<Shell> shell;
+  if (host.comspec) {
+    shell = std::make_unique<ExternalShell>(*host.comspec);
+  } else {
+    shell = std::make_unique<BuiltinShell>(drives);
+  }
+  const int status = Run(con, channels, *shell);
+  con.Present();
+  return status;
 }
 
 }  // namespace vox

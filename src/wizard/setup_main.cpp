@@ -77,6 +77,19 @@ void OptionPrompt(Wizard& w, float row, std::string_view prompt, int entry,
   }
 }
 
+FieldEnd TextPrompt(Wizard& w, float row, std::string_view label, bool fieldBelow, float width,
+                    std::string& text) {
+  w.con.SetColor(kLightGreen, kRed);
+  w.con.MoveCursor(row, kPromptColumn);
+  if (fieldBelow) {
+    w.con.PrintText(label, true);
+    w.con.MoveCursor(row + 1, kPromptColumn);
+  } else {
+    w.con.PrintText(label);
+  }
+  return EditFieldEnding(w.con, width, "", text);
+}
+
 void ProgramStart(Wizard& w) {
   w.con.SetTextWindow(1, 25);
   w.con.SetColor(kWhite, kBlue, 0);
@@ -120,6 +133,12 @@ void ModemInstallationScreen(Wizard& w) {
   OptionPrompt(w, 7, "PARITY SETTING IS [None/Even/Odd]:  ", cfg::kParity, {"N", "E", "O"});
   OptionPrompt(w, 8, "DATA BIT SETTING IS [5/6/7/8]:  ", cfg::kDataBits, {"5", "6", "7", "8"});
   OptionPrompt(w, 9, "STOP BIT SETTING IS [1/2]:  ", cfg::kStopBits, {"1", "2"});
+  // ESC in the initialization string only empties it; in the timer it ends the run, as the
+  // screen's key line says.
+  TextPrompt(w, 10, "INITIALIZATION STRING IS:  ", false, 25, w.cfgLines(cfg::kInitString));
+  if (TextPrompt(w, 11, "TIMER IS:  ", false, 6, w.cfgLines(cfg::kTimer)) == FieldEnd::kEsc) {
+    EndProgram();
+  }
 }
 
 void MiscellaneousScreen(Wizard& w) {
@@ -128,16 +147,20 @@ void MiscellaneousScreen(Wizard& w) {
   PrintAt(w.con, 16, 20, kRotateHint);
   PrintAt(w.con, 17, kPromptColumn, kContinueHint);
   OptionPrompt(w, 5, "SOUND SET [No/Yes]:  ", cfg::kSound, {"NO", "YES"});
+  if (TextPrompt(w, 6, "DEFAULT PHONEBOOK FILESPEC:", true, 50, w.cfgLines(cfg::kPhonebookSpec)) ==
+      FieldEnd::kEsc) {
+    EndProgram();
+  }
 }
 
-void SetupMain(Console& con) {
-  Wizard w(con);
+void SetupMain(Console& con, Channels& channels, Shell& shell) {
+  Wizard w(con, channels, shell);
   ProgramStart(w);
   IntroductionScreen(w);
   ModemInstallationScreen(w);
   MiscellaneousScreen(w);
-  // The free-text prompts and the later steps are not built yet: the run ends here, the same
-  // way ESC ends it.
+  // The colour step and the installation are not built yet: the run ends here, the same way
+  // ESC ends it.
   EndProgram();
 }
 

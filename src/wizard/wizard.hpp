@@ -4,16 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "console/channels.hpp"
 #include "console/console.hpp"
+#include "console/shell/shell.hpp"
+#include "panelkit/field.hpp"
 #include "wizard/settings.hpp"
 
 namespace vox {
 
 // The wizard's own state for the whole run, and the services it works through.
 struct Wizard {
-  explicit Wizard(Console& console) : con(console) {}
+  Wizard(Console& console, Channels& files, Shell& interpreter)
+      : con(console), channels(files), shell(interpreter) {}
 
   Console& con;
+  Channels& channels;
+  Shell& shell;
   CfgLines cfgLines;
   std::string installPath;
 
@@ -49,6 +55,11 @@ void OpenScreen(Wizard& w, float bottom, std::string_view title);
 void OptionPrompt(Wizard& w, float row, std::string_view prompt, int entry,
                   const std::vector<std::string_view>& values);
 
+// A label at column 15 of `row` and a field of `width` on `text`, right after the label or,
+// with `fieldBelow`, at column 15 of the next row. Tells how the field ended.
+FieldEnd TextPrompt(Wizard& w, float row, std::string_view label, bool fieldBelow, float width,
+                    std::string& text);
+
 // The wizard's screens, in the order the run takes them.
 void ProgramStart(Wizard& w);
 void IntroductionScreen(Wizard& w);
@@ -56,6 +67,6 @@ void ModemInstallationScreen(Wizard& w);
 void MiscellaneousScreen(Wizard& w);
 
 // The whole run. It never returns: every way through it ends the program with ProgramEnd.
-[[noreturn]] void SetupMain(Console& con);
+[[noreturn]] void SetupMain(Console& con, Channels& channels, Shell& shell);
 
 }  // namespace vox

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "console/fatal_error.hpp"
 #include "machine.hpp"
 
 namespace vox::test {
 namespace {
+
+// "XXXX:XXXX" in upper-case hexadecimal.
+bool IsAddress(const std::string& text) {
+  if (text.size() != 9 || text[4] != ':') return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+    const char c = text[i];
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F')) return false;
+  }
+  return true;
+}
 
 TEST(ErrorMessages, EveryNumberHasItsText) {
   struct Case {
@@ -73,9 +83,11 @@ TEST(FatalError, ReportsMessageModuleAndAddressThenAsksForAKey) {
   m.terminal.type("x");
   EXPECT_TRUE(Ends([&] { FatalError(m.con, 76); }));
   const std::string line = m.row(6);
-  EXPECT_TRUE(std::regex_match(
-      line, std::regex("Path not found in module VOXPREP  at address [0-9A-F]{4}:[0-9A-F]{4} *")))
-      << line;
+  const std::string start = "Path not found in module VOXPREP  at address ";
+  ASSERT_EQ(line.substr(0, start.size()), start);
+  const std::string address = line.substr(start.size(), 9);
+  EXPECT_TRUE(IsAddress(address)) << address;
+  EXPECT_EQ(line.substr(start.size() + 9), std::string(80 - start.size() - 9, ' '));
   EXPECT_EQ(m.row(7), std::string(80, ' '));
   EXPECT_EQ(m.row(8, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(m.terminal.discards(), 1);
@@ -118,6 +130,7 @@ TEST(FatalError, TheAddressIsTheSameForTheSameStepAndDiffersBetweenSteps) {
   char line[8];
   std::snprintf(line, sizeof line, "%04X", here.line());
   EXPECT_EQ(SiteAddress(here).substr(5), line);
+  EXPECT_TRUE(IsAddress(SiteAddress(here)));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
 #include "console/memory_terminal.hpp"
 #include "console/screen_text.hpp"
 #include "console/tty/key_decoder.hpp"
@@ -22,13 +21,11 @@ int main() {
   vox::MemoryTerminal terminal;
   for (const vox::Key& key : keys) terminal.press(key);
   vox::SystemClock clock;
-  vox::Console con(terminal, clock);
   try {
-    vox::RunVoxprep(con);
+    vox::RunVoxprep(terminal, clock, vox::HostSettings::FromProcess());
   } catch (const vox::ScriptExhausted&) {
     // The keys ran out: the screen is what the program showed while it waited.
   }
-  con.Present();
   std::cout << vox::ScreenText(terminal.shown());
   return 0;
 }

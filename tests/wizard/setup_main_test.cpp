@@ -112,8 +112,8 @@ TEST_F(ModemScreen, OpensOnTheBackdropWithTitleAndHints) {
   EXPECT_EQ(row(22, 1, 3), "░░░");
 }
 
-TEST_F(ModemScreen, AllFivePromptsInOrderThenMiscellaneous) {
-  terminal.type(" \r \r \r \r \r");
+TEST_F(ModemScreen, AllSevenPromptsInOrderThenMiscellaneous) {
+  terminal.type(" \r \r \r \r \r\r\r");
   ModemInstallationScreen(w);
   EXPECT_EQ(w.cfgLines(1), "COM2");
   EXPECT_EQ(w.cfgLines(2), "300");
@@ -121,6 +121,28 @@ TEST_F(ModemScreen, AllFivePromptsInOrderThenMiscellaneous) {
   EXPECT_EQ(w.cfgLines(4), "5");
   EXPECT_EQ(w.cfgLines(5), "2");
   EXPECT_EQ(row(9, 15, 45), "STOP BIT SETTING IS [1/2]:  2  ");
+  EXPECT_EQ(row(10, 15, 66), "INITIALIZATION STRING IS:  ATDP" + Repeat("▒", 21));
+  EXPECT_EQ(row(11, 15, 31), "TIMER IS:  40" + Repeat("▒", 4));
+  EXPECT_EQ(attr(11, 26), 0x4A);
+}
+
+TEST_F(ModemScreen, TheFieldsEditTheirEntriesAtTheirColumns) {
+  terminal.type("\r\r\r\r\r\b\b\bZ9\r\b5\r");
+  ModemInstallationScreen(w);
+  EXPECT_EQ(w.cfgLines(cfg::kInitString), "AZ9");
+  EXPECT_EQ(w.cfgLines(cfg::kTimer), "45");
+  EXPECT_EQ(row(10, 42, 45), "AZ9▒");
+  EXPECT_EQ(row(11, 26, 31), "45▒▒▒▒");
+}
+
+TEST_F(ModemScreen, EscEmptiesTheInitializationStringButEndsTheRunAtTheTimer) {
+  terminal.type("\r\r\r\r\rXY\x1b");
+  terminal.type("\x1b");
+  EXPECT_TRUE(runEnds([&] { ModemInstallationScreen(w); }));
+  EXPECT_EQ(w.cfgLines(cfg::kInitString), "");
+  // ESC returns at once: the field keeps its last painting
+  EXPECT_EQ(row(10, 42, 48), "ATDPXY▒");
+  EXPECT_EQ(row(11, 15, 31), "TIMER IS:  40" + Repeat("▒", 4));
 }
 
 TEST_F(ModemScreen, APortOfNoneSkipsTheRestAndKeepsTheirDefaults) {
@@ -146,7 +168,7 @@ TEST_F(ModemScreen, EscAtEveryPromptEndsTheRun) {
 TEST(Miscellaneous, RowOneShowsOnlyItsTitleAfterTheModemScreen) {
   WizardMachine m;
   ProgramStart(m.w);
-  m.terminal.type("  \r \r");
+  m.terminal.type("  \r \r\r");
   ModemInstallationScreen(m.w);
   MiscellaneousScreen(m.w);
   EXPECT_EQ(m.row(1),
@@ -156,6 +178,15 @@ TEST(Miscellaneous, RowOneShowsOnlyItsTitleAfterTheModemScreen) {
   EXPECT_EQ(m.row(17, 15, 57), "Press <ENTER> to continue, <ESCAPE> to end.");
   EXPECT_EQ(m.attr(16, 20), 0x4E);
   EXPECT_EQ(m.w.cfgLines(cfg::kSound), "NO");
+  EXPECT_EQ(m.row(6, 15, 41), "DEFAULT PHONEBOOK FILESPEC:");
+  EXPECT_EQ(m.row(7, 15, 64), "*.FON" + Repeat("▒", 45));
+}
+
+TEST(Miscellaneous, EscInThePhonebookFieldEndsTheRun) {
+  WizardMachine m;
+  ProgramStart(m.w);
+  m.terminal.type("\r\x1b");
+  EXPECT_TRUE(m.runEnds([&] { MiscellaneousScreen(m.w); }));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "machine.hpp"
+#include "dos_machine.hpp"
 #include "wizard/wizard.hpp"
 
 namespace vox::test {
 
-// The wizard over a console machine, as SetupMain builds it.
-struct WizardMachine : ConsoleMachine {
-  WizardMachine() : w(con) {}
+// The wizard over a console machine and a scratch drive, as SetupMain builds it.
+struct WizardMachine : DosMachine {
+  WizardMachine() : w(con, channels, shell) {}
   Wizard w;
 
   // Runs steps until the script ends the program; false when it ran out of keys first.

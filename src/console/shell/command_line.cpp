@@ -1,0 +1,77 @@
+#include "console/shell/command_line.hpp"
+
+namespace vox {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The next word from `at`: up to a blank or a redirection.
+std::string NextWord(std::string_view line, std::size_t& at) {
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  const std::size_t start = at;
+  while (at < line.size() && !IsBlank(line[at]) && line[at] != '>' && line[at] != '<' &&
+         line[at] != '|') {
+    ++at;
+  }
+  return std::string(line.substr(start, at - start));
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::string_view line) {
+  CommandLine command;
+  std::size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+
+  // The verb: letters and digits up to the first delimiter.
+  const std::size_t verbStart = at;
+  while (at < line.size() && !IsBlank(line[at]) && line[at] != '\\' && line[at] != '/' &&
+         line[at] != '.' && line[at] != '>' && line[at] != '<' && line[at] != '|' &&
+         line[at] != '"') {
+    ++at;
+  }
+  command.verb = Upper(line.substr(verbStart, at - verbStart));
+
+  while (at < line.size()) {
+    const char c = line[at];
+    if (IsBlank(c)) {
+      ++at;
+    } else if (c == '|') {
+      command.unsupported = true;
+      return command;
+    } else if (c == '>') {
+      ++at;
+      command.appendOutput = at < line.size() && line[at] == '>';
+      if (command.appendOutput) ++at;
+      command.output = NextWord(line, at);
+    } else if (c == '<') {
+      ++at;
+      NextWord(line, at);
+    } else if (c == '/') {
+      ++at;
+      std::size_t end = at;
+      while (end < line.size() && !IsBlank(line[end]) && line[end] != '/' && line[end] != '>' &&
+             line[end] != '<' && line[end] != '|') {
+        ++end;
+      }
+      command.switches.push_back(Upper(line.substr(at, end - at)));
+      at = end;
+    } else {
+      // A slash inside a name ("C:/COMMS") separates directories, as a backslash does;
+      // only a slash that starts a word starts a switch.
+      std::string word = NextWord(line, at);
+      command.arguments.push_back(word);
+    }
+  }
+  return command;
+}
+
+}  // namespace vox
