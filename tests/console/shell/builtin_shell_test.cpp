@@ -1,0 +1,178 @@
+// The built-in interpreter on a scratch drive: every command the program passes, the
+// messages of the classic interpreter, and hostile lines that must touch nothing outside.
+#include "console/shell/builtin_shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include "dos_machine.hpp"
+
+namespace vox::test {
+namespace {
+
+struct Interpreter : ::testing::Test, DosMachine {
+  void SetUp() override {
+    con.SetTextWindow(1, 25);
+    con.MoveCursor(8, 1);
+  }
+  // Runs a line; returns what it printed, one screen row per line, from row 8.
+  std::string run(const std::string& line) {
+    con.ClearScreen();
+    con.MoveCursor(8, 1);
+    RunCommand(con, shell, line);
+    std::string printed;
+    for (int r = 8; r < con.CursorRow(); ++r) {
+      std::string text = row(r);
+      text.erase(text.find_last_not_of(' ') + 1);
+      printed += text + "\n";
+    }
+    return printed;
+  }
+};
+
+TEST_F(Interpreter, MkdirCreatesAnUpperCaseFolderAndComplainsWhenItCannot) {
+  EXPECT_EQ(run("MKDIR C:\\COMMS"), "");
+  EXPECT_TRUE(std::filesystem::is_directory(c / "COMMS"));
+  EXPECT_EQ(run("md comms"), "Unable to create directory\n");
+  EXPECT_EQ(run("MKDIR C:\\NOPARENT\\X"), "Unable to create directory\n");
+  EXPECT_EQ(run("MKDIR C:\\A<B"), "");  // "<" reads input from B, as the classic one does
+  EXPECT_EQ(run("MKDIR "), "Required parameter missing\n");
+  EXPECT_EQ(run("MKDIR Q:\\X"), "Invalid drive specification\n");
+  EXPECT_EQ(run("MKDIR \\.X"), "Unable to create directory\n");
+  EXPECT_EQ(run("MKDIR C:\\INSTALLATION"), "");
+  EXPECT_TRUE(std::filesystem::is_directory(c / "INSTALLA.TIO"));
+}
+
+TEST_F(Interpreter, CopyCopiesBytesIntoAFolderUnderTheSameName) {
+  c.write("VOXRUN.EXE", std::string("MZ\0\x1a\r\n", 6));
+  run("MKDIR C:\\COMMS");
+  EXPECT_EQ(run("COPY VOXRUN.EXE C:\\COMMS\\*.*"), "        1 file(s) copied\n");
+  EXPECT_EQ(c.read("COMMS/VOXRUN.EXE"), std::string("MZ\0\x1a\r\n", 6));
+  c.write("VOXRUN.EXE", "new");
+  EXPECT_EQ(run("COPY VOXRUN.EXE C:\\COMMS"), "        1 file(s) copied\n");
+  EXPECT_EQ(c.read("COMMS/VOXRUN.EXE"), "new");  // overwritten without a question
+  EXPECT_EQ(run("copy voxrun.exe comms\\other.bin"), "        1 file(s) copied\n");
+  EXPECT_EQ(c.read("COMMS/OTHER.BIN"), "new");
+}
+
+TEST_F(Interpreter, CopyMessages) {
+  c.write("A.TXT", "a");
+  EXPECT_EQ(run("COPY INSTALL.TXT C:\\*.*"),
+            "File not found - INSTALL.TXT\n        0 file(s) copied\n");
+  EXPECT_EQ(run("COPY A.TXT \\*.*"), "File cannot be copied onto itself\n        0 file(s) copied\n");
+  EXPECT_EQ(run("COPY A.TXT \\NODIR\\*.*"), "Path not found\n        0 file(s) copied\n");
+  EXPECT_EQ(run("COPY A.TXT Q:\\"), "Invalid drive specification\n");
+  EXPECT_EQ(run("COPY"), "Required parameter missing\n");
+  c.write("B.TXT", "b");
+  run("MD OUT");
+  EXPECT_EQ(run("COPY *.TXT OUT"), "A.TXT\nB.TXT\n        2 file(s) copied\n");
+}
+
+TEST_F(Interpreter, DirListsBareNamesInTheOrderAsked) {
+  c.write("B.FON", "");
+  c.write("A.FON", "");
+  c.write("C.TXT", "");
+  c.write("ZDIR.FON/x", "");
+  c.write("ADIR/x", "");
+  EXPECT_EQ(run("DIR *.FON /on /o-g /b"), "A.FON\nB.FON\nZDIR.FON\n");
+  EXPECT_EQ(run("DIR /ad /b"), "ADIR\nZDIR.FON\n");
+  EXPECT_EQ(run("DIR /a-d /on /b"), "A.FON\nB.FON\nC.TXT\n");
+  EXPECT_EQ(run("DIR * /og /b"), "ADIR\nZDIR.FON\nA.FON\nB.FON\nC.TXT\n");  // "*" is "*.*"
+  EXPECT_EQ(run("DIR ADIR /b"), "X\n");      // a spec naming a folder lists its contents
+  EXPECT_EQ(run("DIR *.XYZ /b"), "File not found\n");
+  EXPECT_EQ(run("DIR \\NODIR\\*.* /b"), "Path not found\n");
+}
+
+TEST_F(Interpreter, DirRedirectedWritesCrLfLinesAndKeepsErrorsOnTheScreen) {
+  c.write("X.FON", "");
+  c.write("Y.FON", "");
+  EXPECT_EQ(run("DIR *.FON /on /o-g /b > DIRDAT.LST"), "");
+  EXPECT_EQ(c.read("DIRDAT.LST"), "X.FON\r\nY.FON\r\n");
+  EXPECT_EQ(run("DIR *.NONE /b > DIRDAT.LST"), "File not found\n");
+  EXPECT_EQ(c.read("DIRDAT.LST"), "");
+  EXPECT_EQ(run("DIR /B > \\NODIR\\OUT.LST"), "File creation error\n");
+}
+
+TEST_F(Interpreter, DirWithoutBareGivesTheClassicListing) {
+  c.write("VOXRUN.CFG", std::string(834, 'x'));
+  const std::string listing = run("DIR");
+  EXPECT_NE(listing.find(" Directory of C:\\"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("VOXRUN   CFG        834"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("        1 file(s)            834 bytes"), std::string::npos) << listing;
+}
+
+TEST_F(Interpreter, CdAndDriveChanges) {
+  c.write("ONE/TWO/x", "");
+  EXPECT_EQ(run("cd ONE"), "");
+  EXPECT_EQ(run("cd TWO"), "");
+  EXPECT_EQ(run("CD"), "C:\\ONE\\TWO\n");
+  EXPECT_EQ(run("cd.."), "");
+  EXPECT_EQ(run("CD"), "C:\\ONE\n");
+  EXPECT_EQ(run("cd\\"), "");
+  EXPECT_EQ(run("CD"), "C:\\\n");
+  EXPECT_EQ(run("cd\\ONE\\TWO"), "");
+  EXPECT_EQ(run("cd\\."), "");
+  EXPECT_EQ(run("CD"), "C:\\\n");
+  EXPECT_EQ(run("cd\\.."), "");
+  EXPECT_EQ(run("CD"), "C:\\\n");
+  EXPECT_EQ(run("cd NOWHERE"), "Invalid directory\n");
+  EXPECT_EQ(run("Q:"), "Invalid drive specification\n");
+  EXPECT_EQ(run("C:"), "");
+  EXPECT_EQ(drives.currentDrive(), 'C');
+}
+
+TEST_F(Interpreter, DriveChangeMovesTheCurrentDrive) {
+  ScratchFolder d;
+  d.write("ON_D.TXT", "");
+  Drives twoDrives{c.path(), {{'D', d.path()}}};
+  BuiltinShell shellOnTwo{twoDrives};
+  RunCommand(con, shellOnTwo, "d:");
+  EXPECT_EQ(twoDrives.currentDrive(), 'D');
+  RunCommand(con, shellOnTwo, "DIR /B > LIST.TXT");
+  EXPECT_EQ(d.read("LIST.TXT"), "ON_D.TXT\r\n");
+}
+
+TEST_F(Interpreter, UnknownCommandsAndHostileLinesTouchNothingOutside) {
+  ScratchFolder outside;
+  outside.write("victim.txt", "safe");
+  const std::string escape = "..\\..\\..\\..\\..\\..\\..\\..\\" ;
+  struct Case {
+    std::string line;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"rm -rf /", "Bad command or file name\n"},
+      {"echo hi; touch /tmp/x", "Bad command or file name\n"},
+      {"$(touch x)", "Bad command or file name\n"},
+      {"`reboot`", "Bad command or file name\n"},
+      {"DIR | sh", "Bad command or file name\n"},
+      {"MKDIR " + escape + "ESCAPED", ""},
+      {"COPY " + escape + "etc\\passwd STOLEN", "File not found - PASSWD\n        0 file(s) copied\n"},
+      {"MKDIR \"quoted\"", "Unable to create directory\n"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(run(k.line), k.printed) << k.line;
+  EXPECT_TRUE(std::filesystem::is_directory(c / "ESCAPED"));  // ".." stopped at the root
+  EXPECT_FALSE(c.exists("STOLEN"));
+  EXPECT_EQ(outside.read("victim.txt"), "safe");
+}
+
+TEST_F(Interpreter, RunCommandChecksTheLengthAndShowsTheCursorOnlyWhileItRuns) {
+  EXPECT_EQ(ErrorOf([&] { RunCommand(con, shell, "MKDIR " + std::string(118, 'A')); }),
+            std::nullopt);
+  EXPECT_EQ(ErrorOf([&] { RunCommand(con, shell, "MKDIR " + std::string(118, 'A') + "B"); }), 5);
+
+  struct Spy final : Shell {
+    bool visibleWhileRunning = false;
+    void run(Console& console, std::string_view, const Site&) override {
+      visibleWhileRunning = console.screen().cursorVisible();
+      console.PrintText("moved", true);
+    }
+  } spy;
+  con.MoveCursor(8, 1, 0);
+  RunCommand(con, spy, "X");
+  EXPECT_TRUE(spy.visibleWhileRunning);
+  EXPECT_FALSE(screen().cursorVisible());
+  EXPECT_EQ(con.CursorRow(), 9);  // the position the command left is kept
+}
+
+}  // namespace
+}  // namespace vox::test
