@@ -1,6 +1,8 @@
 #include "console/errors.hpp"
 #include "console/glyphs.hpp"
 #include "panelkit/frame.hpp"
+#include "colors/color_setup.hpp"
+#include "wizard/install.hpp"
 #include "wizard/wizard.hpp"
 
 namespace vox {
@@ -153,14 +155,22 @@ void MiscellaneousScreen(Wizard& w) {
   }
 }
 
+void ColourStep(Wizard& w) {
+  w.con.SetColor(kLightBlue, kBlue);
+  FillBackdrop(w.con);
+  ColorSetup(w.con, w.channels);
+}
+
 void SetupMain(Console& con, Channels& channels, Shell& shell) {
   Wizard w(con, channels, shell);
   ProgramStart(w);
   IntroductionScreen(w);
   ModemInstallationScreen(w);
   MiscellaneousScreen(w);
-  // The colour step and the installation are not built yet: the run ends here, the same way
-  // ESC ends it.
+  ColourStep(w);
+  DataWriteScreen(w);
+  FileTransferScreen(w);
+  FinalMessageScreen(w);
   EndProgram();
 }
 

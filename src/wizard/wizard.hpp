@@ -22,6 +22,7 @@ struct Wizard {
   Shell& shell;
   CfgLines cfgLines;
   std::string installPath;
+  std::string copyTarget;  // installPath and "\*.*", once the Data Write screen is left
 
   // The frame of every screen: one DrawFrame with these six values; only the bottom changes.
   float frameTop = 3;
@@ -65,6 +66,7 @@ void ProgramStart(Wizard& w);
 void IntroductionScreen(Wizard& w);
 void ModemInstallationScreen(Wizard& w);
 void MiscellaneousScreen(Wizard& w);
+void ColourStep(Wizard& w);
 
 // The whole run. It never returns: every way through it ends the program with ProgramEnd.
 [[noreturn]] void SetupMain(Console& con, Channels& channels, Shell& shell);
