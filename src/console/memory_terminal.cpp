@@ -13,12 +13,14 @@ void MemoryTerminal::present(const Screen& screen) {
 
 std::optional<Key> MemoryTerminal::readKey(std::chrono::milliseconds wait) {
   constexpr long kMostEmptyPolls = 1'000'000;
+  // A wait for ever skips the moments without a key.
+  while (wait == kForever && !keys_.empty() && !keys_.front()) keys_.pop_front();
   if (keys_.empty()) {
     if (wait == kForever || ++emptyReads_ > kMostEmptyPolls) throw ScriptExhausted();
     return std::nullopt;
   }
   emptyReads_ = 0;
-  const Key key = keys_.front();
+  const std::optional<Key> key = keys_.front();
   keys_.pop_front();
   return key;
 }

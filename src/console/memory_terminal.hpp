@@ -22,6 +22,8 @@ class MemoryTerminal final : public Terminal {
   void type(std::string_view chars);
   void press(Key key) { keys_.push_back(key); }
   void pressExtended(std::uint8_t scanCode) { keys_.push_back(Key::Extended(scanCode)); }
+  // A moment with no key: the next poll finds nothing (and the console shows its screen).
+  void idle() { keys_.push_back(std::nullopt); }
   std::size_t keysLeft() const { return keys_.size(); }
 
   void present(const Screen& screen) override;
@@ -37,7 +39,7 @@ class MemoryTerminal final : public Terminal {
 
  private:
   bool interactive_;
-  std::deque<Key> keys_;
+  std::deque<std::optional<Key>> keys_;  // nothing: a moment with no key
   Screen shown_;
   int presents_ = 0;
   int beeps_ = 0;
