@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "wizard/run_machine.hpp"
 #include "wizard/wizard_machine.hpp"
 
 namespace vox::test {
@@ -41,6 +42,39 @@ TEST(GoldenScreens, ModemInstallationAfterOneSpaceAtThePort) {
     ModemInstallationScreen(m.w);
   });
   ExpectGolden(m.terminal.shown(), "modem_installation_com2");
+}
+
+const Script kToColours = "\r \r\r\r\r\r\r\r\r\r";
+const Script kEsc = "\x1b";
+
+TEST(GoldenScreens, ColourConfigurationAsItOpens) {
+  RunMachine m;
+  m.run(kToColours);
+  ExpectGolden(m.terminal.shown(), "colour_configuration");
+}
+
+TEST(GoldenScreens, CustomMenu) {
+  RunMachine m;
+  m.run(kToColours + Key::Extended(scan::kAltC));
+  ExpectGolden(m.terminal.shown(), "custom_menu");
+}
+
+TEST(GoldenScreens, DataWriteAfterTheTypicalPath) {
+  RunMachine m;
+  m.run(kToColours + kEsc + "C:\\COMMS\r");
+  ExpectGolden(m.terminal.shown(), "data_write");
+}
+
+TEST(GoldenScreens, FileTransfer) {
+  RunMachine m;
+  m.run(kToColours + kEsc + "C:\\COMMS\rx");
+  ExpectGolden(m.terminal.shown(), "file_transfer");
+}
+
+TEST(GoldenScreens, FinalMessage) {
+  RunMachine m;
+  m.run(kToColours + kEsc + "C:\\COMMS\rxx");
+  ExpectGolden(m.terminal.shown(), "final_message");
 }
 
 }  // namespace
