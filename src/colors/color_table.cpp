@@ -9,8 +9,8 @@ constexpr int kFileChannel = 4;
 constexpr int kMonoChromeEntries = 25;
 
 constexpr std::array<int, ColorTable::kCount> kDefaultValues = {
-    9, 0, 11, 0, 10, 0, 14, 4, 0, 7, 11, 0, 4, 0, 10, 1, 15, 1, 14, 0,
-    11, 1, 15, 0, 8, 9, 0, 13, 0, 10, 0, 14, 1, 15, 0, 0, 5, 0, 2};
+    9,  0, 11, 0, 10, 0, 14, 4,  0, 7,  11, 0,  4, 0,  10, 1, 15, 1, 14, 0,
+    11, 1, 15, 0, 8,  9, 0,  13, 0, 10, 0,  14, 1, 15, 0,  0, 5,  0, 2};
 constexpr std::array<int, kMonoChromeEntries> kMonoChromeOneValues = {
     0, 0, 0, 7, 0, 0, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 7, 7, 7};
 constexpr std::array<int, kMonoChromeEntries> kMonoChromeTwoValues = {

@@ -11,10 +11,10 @@ namespace vox {
 namespace {
 
 constexpr std::array<std::string_view, 16> kForegroundNames = {
-    "BLACK ON ",       "DARK BLUE ON ",  "DARK GREEN ON ", "CYAN ON ",
-    "DARK RED ON ",    "VIOLET ON ",     "BROWN ON ",      "LIGHT GREY ON ",
-    "DARK GREY ON ",   "LIGHT BLUE ON ", "LIGHT GREEN ON ", "LIGHT CYAN ON ",
-    "MAGNETA ON ",     "LAVENDER ON ",   "YELLOW ON ",     "WHITE ON ",
+    "BLACK ON ",     "DARK BLUE ON ",  "DARK GREEN ON ",  "CYAN ON ",
+    "DARK RED ON ",  "VIOLET ON ",     "BROWN ON ",       "LIGHT GREY ON ",
+    "DARK GREY ON ", "LIGHT BLUE ON ", "LIGHT GREEN ON ", "LIGHT CYAN ON ",
+    "MAGNETA ON ",   "LAVENDER ON ",   "YELLOW ON ",      "WHITE ON ",
 };
 constexpr std::array<std::string_view, 8> kBackgroundNames = {
     "BLACK     ", "DARK BLUE ", "DARK GREEN", "CYAN      ",

@@ -1,7 +1,7 @@
+#include "colors/color_setup.hpp"
 #include "console/errors.hpp"
 #include "console/glyphs.hpp"
 #include "panelkit/frame.hpp"
-#include "colors/color_setup.hpp"
 #include "wizard/install.hpp"
 #include "wizard/wizard.hpp"
 

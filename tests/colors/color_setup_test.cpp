@@ -71,10 +71,12 @@ TEST_F(ColourScreen, TheSelectionMovesAndStopsWithoutWrapping) {
       {"down to the end", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown}, 17},
       {"down from 17", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown}, 18},
       {"right from 18",
-       {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kRight, kRight}, 18},
+       {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kRight, kRight},
+       18},
       {"alt+F9 and alt+F6 as down and right", {Key::Extended(112), Key::Extended(109)}, 4},
       {"alt+F1 and alt+F4 as up and left",
-       {kDown, kDown, Key::Extended(104), Key::Extended(107)}, 2},
+       {kDown, kDown, Key::Extended(104), Key::Extended(107)},
+       2},
       {"other keys change nothing", {Key::Char('x'), Key::Extended(scan::kF1), Key::Char('2')}, 1},
   };
   for (const Case& k : cases) {

@@ -20,8 +20,9 @@ TEST(ColorTable, TheDefaultSettingIsWrittenAs39LinesOf208Bytes) {
   WriteColorFile(table, m.channels);
   const std::string bytes = m.c.read("TINTS.DAT");
   EXPECT_EQ(bytes.size(), 208u);
-  EXPECT_EQ(bytes, NumberLines({9,  0, 11, 0,  10, 0, 14, 4,  0, 7, 11, 0, 4,  0, 10, 1, 15, 1, 14, 0,
-                                11, 1, 15, 0, 8, 9, 0,  13, 0, 10, 0, 14, 1, 15, 0, 0,  5, 0,  2}));
+  EXPECT_EQ(bytes,
+            NumberLines({9,  0, 11, 0, 10, 0, 14, 4,  0, 7,  11, 0,  4, 0,  10, 1, 15, 1, 14, 0,
+                         11, 1, 15, 0, 8,  9, 0,  13, 0, 10, 0,  14, 1, 15, 0,  0, 5,  0, 2}));
   EXPECT_EQ(bytes.substr(0, 5), std::string("\x20\x39\x20\x0D\x0A"));
   EXPECT_FALSE(m.channels.isOpen(4));
 }

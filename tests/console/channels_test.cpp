@@ -101,7 +101,9 @@ TEST_F(ChannelFiles, ReadLineSplitsAtCarriageReturns) {
 }
 
 TEST_F(ChannelFiles, CtrlZEndsTheReadableData) {
-  c.write("Z.TXT", "ABC\x1a" "DEF");
+  c.write("Z.TXT",
+          "ABC\x1a"
+          "DEF");
   channels.OpenTextFile("Z.TXT", 6, OpenMode::kInput);
   EXPECT_EQ(channels.ReadLine(6), "ABC");
   EXPECT_TRUE(channels.AtEndOfFile(6));
@@ -181,19 +183,14 @@ TEST_F(ChannelFiles, HostErrorsBecomeTheirErrorNumbers) {
     int error;
   };
   const Case cases[] = {
-      {FaultyFiles::Call::kOpen, EACCES, 75},  // a read-only file opened for output
-      {FaultyFiles::Call::kOpen, EROFS, 70},   // a write-protected disk
-      {FaultyFiles::Call::kOpen, ETXTBSY, 70}, // locked by another program
-      {FaultyFiles::Call::kOpen, EMFILE, 67},
-      {FaultyFiles::Call::kOpen, ENFILE, 67},
-      {FaultyFiles::Call::kOpen, ENOSPC, 61},
-      {FaultyFiles::Call::kOpen, ENOMEDIUM, 71},
-      {FaultyFiles::Call::kOpen, EMEDIUMTYPE, 72},
-      {FaultyFiles::Call::kOpen, EIO, 57},
-      {FaultyFiles::Call::kOpen, ENOTDIR, 76},
-      {FaultyFiles::Call::kOpen, EISDIR, 75},
-      {FaultyFiles::Call::kWrite, ENOSPC, 61},
-      {FaultyFiles::Call::kWrite, EIO, 25},
+      {FaultyFiles::Call::kOpen, EACCES, 75},   // a read-only file opened for output
+      {FaultyFiles::Call::kOpen, EROFS, 70},    // a write-protected disk
+      {FaultyFiles::Call::kOpen, ETXTBSY, 70},  // locked by another program
+      {FaultyFiles::Call::kOpen, EMFILE, 67},      {FaultyFiles::Call::kOpen, ENFILE, 67},
+      {FaultyFiles::Call::kOpen, ENOSPC, 61},      {FaultyFiles::Call::kOpen, ENOMEDIUM, 71},
+      {FaultyFiles::Call::kOpen, EMEDIUMTYPE, 72}, {FaultyFiles::Call::kOpen, EIO, 57},
+      {FaultyFiles::Call::kOpen, ENOTDIR, 76},     {FaultyFiles::Call::kOpen, EISDIR, 75},
+      {FaultyFiles::Call::kWrite, ENOSPC, 61},     {FaultyFiles::Call::kWrite, EIO, 25},
       {FaultyFiles::Call::kClose, EIO, 25},
   };
   for (const Case& k : cases) {
@@ -216,8 +213,9 @@ TEST_F(ChannelFiles, InputHostErrorsAreFileNotFoundUnlessAccessOrPath) {
     int hostError;
     int error;
   };
-  for (Case k : {Case{FaultyFiles::Call::kOpen, EACCES, 75}, Case{FaultyFiles::Call::kOpen, EIO, 53},
-                 Case{FaultyFiles::Call::kOpen, EMFILE, 53}, Case{FaultyFiles::Call::kRead, EIO, 57}}) {
+  for (Case k :
+       {Case{FaultyFiles::Call::kOpen, EACCES, 75}, Case{FaultyFiles::Call::kOpen, EIO, 53},
+        Case{FaultyFiles::Call::kOpen, EMFILE, 53}, Case{FaultyFiles::Call::kRead, EIO, 57}}) {
     files.failing = k.call;
     files.error = k.hostError;
     EXPECT_EQ(error([&] {

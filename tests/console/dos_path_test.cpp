@@ -58,9 +58,9 @@ TEST(DosNames, AreMadeAbsoluteByTheNameRules) {
 
 TEST(DosNames, RefusedCharactersAndFormsAreBadFileNames) {
   const char* refused[] = {
-      "A\"B",     "A+B",      "A,B",       "A;B",       "A<B",    "A=B",          "A>B",
-      "A[B",      "A]B",      "A|B",       "C:\\A:B",   "1:X",    "\\.HIDDEN",    "A.B.C",
-      "\\...\\X", "TAB\tX",   "BELL\x07",  "*.TXT",     "X?",     "\\COMMS\\.CFG",
+      "A\"B",     "A+B",    "A,B",      "A;B",     "A<B", "A=B",           "A>B",
+      "A[B",      "A]B",    "A|B",      "C:\\A:B", "1:X", "\\.HIDDEN",     "A.B.C",
+      "\\...\\X", "TAB\tX", "BELL\x07", "*.TXT",   "X?",  "\\COMMS\\.CFG",
   };
   for (const char* name : refused) EXPECT_EQ(Resolve(name), "error 64") << "name '" << name << "'";
 }
@@ -99,10 +99,11 @@ TEST(DosNames, ValidComponentsAndPatterns) {
     bool matches;
   };
   const Case cases[] = {
-      {"README", "*.*", true},        {"X.FON", "*.FON", true},   {"X.FONT", "*.FON", false},
-      {"VOXRUN.CFG", "VOXRUN.CFG", true}, {"README", "*", true}, {"README.TXT", "*", false},
-      {"AB.TXT", "A?.TXT", true},     {"A.TXT", "A?.TXT", true},  {"ABC.TXT", "A?.TXT", false},
-      {"DIRDAT.LST", "DIR*.LST", true},
+      {"README", "*.*", true},      {"X.FON", "*.FON", true},
+      {"X.FONT", "*.FON", false},   {"VOXRUN.CFG", "VOXRUN.CFG", true},
+      {"README", "*", true},        {"README.TXT", "*", false},
+      {"AB.TXT", "A?.TXT", true},   {"A.TXT", "A?.TXT", true},
+      {"ABC.TXT", "A?.TXT", false}, {"DIRDAT.LST", "DIR*.LST", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesDosPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

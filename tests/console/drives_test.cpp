@@ -29,8 +29,12 @@ TEST(Drives, ALetterWithoutAFolderIsDeviceUnavailableAndAMissingFolderNotReady) 
 }
 
 TEST(Drives, TheEnvironmentMapsLetters) {
-  const char* environment[] = {"PATH=/bin", "VOXPREP_DRIVE_D=/srv/d", "VOXPREP_DRIVE_c=/srv/c",
-                               "VOXPREP_DRIVE_1=/nope", "VOXPREP_DRIVE_E=", nullptr};
+  const char* environment[] = {"PATH=/bin",
+                               "VOXPREP_DRIVE_D=/srv/d",
+                               "VOXPREP_DRIVE_c=/srv/c",
+                               "VOXPREP_DRIVE_1=/nope",
+                               "VOXPREP_DRIVE_E=",
+                               nullptr};
   const auto folders = Drives::FoldersFromEnvironment(const_cast<char**>(environment));
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_EQ(folders.at('D'), fs::path("/srv/d"));
@@ -58,7 +62,8 @@ TEST(Drives, DotFilesAndNamesDosCannotHoldAreInvisible) {
   folder.write("sub/x", "");
   Drives drives(folder.path());
   std::string names;
-  for (const DosEntry& e : drives.list(Path(drives, "\\"))) names += e.name + (e.directory ? "/ " : " ");
+  for (const DosEntry& e : drives.list(Path(drives, "\\")))
+    names += e.name + (e.directory ? "/ " : " ");
   EXPECT_EQ(names, "README.MD SUB/ ");
   EXPECT_EQ(ErrorOf([&] { Path(drives, "\\.HIDDEN"); }), 64);  // not even nameable
 }

@@ -1,8 +1,8 @@
 // Runs VOXPREP over a memory terminal and prints the last screen it showed as text: glyphs,
 // then attributes. The end-to-end tests compare a real terminal's view with this for the same
-// keys, which reach it through the same key decoder as in a terminal.
+// keys, which reach it through the same key decoder as in a terminal. Standard input holds one
+// key a line, as the bytes a terminal sends for it in hexadecimal.
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,14 +12,21 @@
 #include "wizard/program.hpp"
 
 int main() {
-  const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
-  vox::KeyDecoder decoder(vox::KeyProfile::kXterm, 0);
-  std::vector<vox::Key> keys;
-  decoder.feed(bytes, 0, keys);
-  decoder.flush(keys);
-
   vox::MemoryTerminal terminal;
-  for (const vox::Key& key : keys) terminal.press(key);
+  for (std::string line; std::getline(std::cin, line);) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+      bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+    }
+    vox::KeyDecoder decoder(vox::KeyProfile::kXterm, 0);
+    std::vector<vox::Key> keys;
+    decoder.feed(bytes, 0, keys);
+    decoder.flush(keys);
+    for (const vox::Key& key : keys) {
+      terminal.idle();  // a polling screen shows itself before each key, as in a terminal
+      terminal.press(key);
+    }
+  }
   vox::SystemClock clock;
   try {
     vox::RunVoxprep(terminal, clock, vox::HostSettings::FromProcess());

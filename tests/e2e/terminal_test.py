@@ -8,10 +8,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import Pane, headless_cells  # noqa: E402
+from tmux_harness import ESC, UP, Pane, cpu_seconds, headless_cells, text  # noqa: E402
 
 VOXPREP, HEADLESS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-ESC = b"\x1b"
 
 
 class TerminalTest(unittest.TestCase):
@@ -20,12 +19,6 @@ class TerminalTest(unittest.TestCase):
 
     def tearDown(self):
         self.pane.close()
-
-    def type(self, data):
-        """Keys one at a time, as a user types them, so that a lone ESC stays alone."""
-        for i in range(len(data)):
-            self.pane.send_bytes(data[i:i + 1])
-            time.sleep(0.06 if data[i:i + 1] == ESC else 0.01)
 
     def assert_screen_matches(self, keys):
         got = self.pane.cells()
@@ -36,26 +29,23 @@ class TerminalTest(unittest.TestCase):
                                  "keys %r: cell at row %d, column %d" % (keys, r + 1, c + 1))
 
     def test_screens_cell_for_cell_with_colours(self):
-        steps = [b"", b"\r", b" ", b"\r\r", b"    ", b"  \r"]
-        typed = b""
+        steps = [[], text(b"\r"), text(b" "), text(b"\r\r"), text(b"    "), text(b"  \r")]
+        typed = []
         for step in steps:
-            self.type(step)
+            self.pane.type(step)
             typed += step
             self.assert_screen_matches(typed)
 
     def test_extended_keys_at_a_prompt_change_nothing(self):
-        keys = b"\r\x1b[A\x1bOP\x1b[15~\x1b[1;5D"
-        self.pane.send_bytes(b"\r")
-        for seq in (b"\x1b[A", b"\x1bOP", b"\x1b[15~", b"\x1b[1;5D"):
-            self.pane.send_bytes(seq)
-            time.sleep(0.05)
+        keys = text(b"\r") + UP + [b"\x1bOP", b"\x1b[15~", b"\x1b[1;5D"]
+        self.pane.type(keys)
         self.assert_screen_matches(keys)
         self.assertIn("COM1", self.pane.text())
 
     def test_esc_ends_with_status_0_and_the_modes_as_before(self):
-        self.type(b"\r ")
+        self.pane.type(text(b"\r "))
         self.pane.cells()
-        self.type(ESC)
+        self.pane.type(ESC)
         self.assertEqual(self.pane.status(), 0)
         self.assertTrue(self.pane.modes_kept())
         self.assertIn("COM2", self.pane.text())  # the last screen stays
@@ -79,11 +69,11 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(self.pane.modes_kept())
 
     def test_ctrl_c_is_a_key_not_a_signal(self):
-        self.type(b"\r\x03")
-        self.assert_screen_matches(b"\r\x03")
+        self.pane.type(text(b"\r\x03"))
+        self.assert_screen_matches(text(b"\r\x03"))
 
     def test_resize_shows_a_notice_and_comes_back_whole(self):
-        self.type(b"\r ")
+        self.pane.type(text(b"\r "))
         before = self.pane.cells()
         self.pane.resize(70, 20)
         time.sleep(0.3)
@@ -98,12 +88,6 @@ class TerminalTest(unittest.TestCase):
         start = cpu_seconds(pid)
         time.sleep(2)
         self.assertLess(cpu_seconds(pid) - start, 0.1)
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 if __name__ == "__main__":

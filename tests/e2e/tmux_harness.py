@@ -48,6 +48,13 @@ class Pane:
         if data:
             tmux("send-keys", "-t", self.name, "-H", *("%02x" % b for b in data))
 
+    def type(self, keys):
+        """Keys as a user types them: each key's bytes at once, a pause after a lone ESC so
+        that it stays alone."""
+        for key in keys:
+            self.send_bytes(key)
+            time.sleep(0.08 if key == b"\x1b" else 0.01)
+
     def resize(self, columns, rows):
         tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
 
@@ -71,6 +78,8 @@ class Pane:
         raise AssertionError("timed out waiting")
 
     def text(self):
+        """The pane's characters once it has stopped changing."""
+        self.cells()
         return tmux("capture-pane", "-p", "-t", self.name)
 
     def cells(self, settle=0.15, timeout=10):
@@ -141,9 +150,21 @@ def parse_capture(raw):
     return rows
 
 
+def text(chars):
+    """Typed text: one key a character."""
+    return [bytes([b]) for b in chars]
+
+
+ESC = [b"\x1b"]
+UP, DOWN, LEFT, RIGHT = [b"\x1b[A"], [b"\x1b[B"], [b"\x1b[D"], [b"\x1b[C"]
+ALT_C = [b"\x1bc"]
+
+
 def headless_cells(headless, keys, folder=None):
-    """The console's own cells after the same keys, from the headless runner."""
-    out = subprocess.run([headless], input=keys, capture_output=True, check=True,
+    """The console's own cells after the same keys (a list of each key's bytes), from the
+    headless runner."""
+    script = "".join(k.hex() + "\n" for k in keys).encode()
+    out = subprocess.run([headless], input=script, capture_output=True, check=True,
                          cwd=folder).stdout.decode("utf-8")
     lines = out.split("\n")
     glyphs, attrs = lines[:25], lines[25:50]
@@ -155,3 +176,10 @@ def headless_cells(headless, keys, folder=None):
             row.append((ch, attr & 0x0F, (attr >> 4) & 7, bool(attr & 0x80)))
         rows.append(row)
     return rows
+
+
+def cpu_seconds(pid):
+    """The processor time a process has used so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")

@@ -84,8 +84,8 @@ TEST_F(Picker, AltFunctionKeysActAsArrowsAndOtherKeysAreIgnored) {
   foreground = 5;
   background = 3;
   keys({Key::Extended(104), Key::Extended(104),  // Alt+F1: up
-        Key::Extended(107),                     // Alt+F4: left
-        Key::Extended(112),                     // Alt+F9: down
+        Key::Extended(107),                      // Alt+F4: left
+        Key::Extended(112),                      // Alt+F9: down
         Key::Extended(109), Key::Extended(109),  // Alt+F6: right
         Key::Char('h'), Key::Char('1'), Key::Extended(scan::kF1), Key::Char(kTab),
         Key::Char(kEnter)});

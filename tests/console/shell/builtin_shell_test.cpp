@@ -58,7 +58,8 @@ TEST_F(Interpreter, CopyMessages) {
   c.write("A.TXT", "a");
   EXPECT_EQ(run("COPY INSTALL.TXT C:\\*.*"),
             "File not found - INSTALL.TXT\n        0 file(s) copied\n");
-  EXPECT_EQ(run("COPY A.TXT \\*.*"), "File cannot be copied onto itself\n        0 file(s) copied\n");
+  EXPECT_EQ(run("COPY A.TXT \\*.*"),
+            "File cannot be copied onto itself\n        0 file(s) copied\n");
   EXPECT_EQ(run("COPY A.TXT \\NODIR\\*.*"), "Path not found\n        0 file(s) copied\n");
   EXPECT_EQ(run("COPY A.TXT Q:\\"), "Invalid drive specification\n");
   EXPECT_EQ(run("COPY"), "Required parameter missing\n");
@@ -77,7 +78,7 @@ TEST_F(Interpreter, DirListsBareNamesInTheOrderAsked) {
   EXPECT_EQ(run("DIR /ad /b"), "ADIR\nZDIR.FON\n");
   EXPECT_EQ(run("DIR /a-d /on /b"), "A.FON\nB.FON\nC.TXT\n");
   EXPECT_EQ(run("DIR * /og /b"), "ADIR\nZDIR.FON\nA.FON\nB.FON\nC.TXT\n");  // "*" is "*.*"
-  EXPECT_EQ(run("DIR ADIR /b"), "X\n");      // a spec naming a folder lists its contents
+  EXPECT_EQ(run("DIR ADIR /b"), "X\n");  // a spec naming a folder lists its contents
   EXPECT_EQ(run("DIR *.XYZ /b"), "File not found\n");
   EXPECT_EQ(run("DIR \\NODIR\\*.* /b"), "Path not found\n");
 }
@@ -134,7 +135,7 @@ TEST_F(Interpreter, DriveChangeMovesTheCurrentDrive) {
 TEST_F(Interpreter, UnknownCommandsAndHostileLinesTouchNothingOutside) {
   ScratchFolder outside;
   outside.write("victim.txt", "safe");
-  const std::string escape = "..\\..\\..\\..\\..\\..\\..\\..\\" ;
+  const std::string escape = "..\\..\\..\\..\\..\\..\\..\\..\\";
   struct Case {
     std::string line;
     const char* printed;
@@ -146,7 +147,8 @@ TEST_F(Interpreter, UnknownCommandsAndHostileLinesTouchNothingOutside) {
       {"`reboot`", "Bad command or file name\n"},
       {"DIR | sh", "Bad command or file name\n"},
       {"MKDIR " + escape + "ESCAPED", ""},
-      {"COPY " + escape + "etc\\passwd STOLEN", "File not found - PASSWD\n        0 file(s) copied\n"},
+      {"COPY " + escape + "etc\\passwd STOLEN",
+       "File not found - PASSWD\n        0 file(s) copied\n"},
       {"MKDIR \"quoted\"", "Unable to create directory\n"},
   };
   for (const Case& k : cases) EXPECT_EQ(run(k.line), k.printed) << k.line;
