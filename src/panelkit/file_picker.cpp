@@ -47,8 +47,14 @@ class Picker {
  public:
   Picker(Console& con, Channels& channels, Shell& shell, std::string& spec, float top, float left,
          float bottom, float right)
-      : con_(con), channels_(channels), shell_(shell), spec_(spec), top_(top), left_(left),
-        bottom_(bottom), right_(right) {}
+      : con_(con),
+        channels_(channels),
+        shell_(shell),
+        spec_(spec),
+        top_(top),
+        left_(left),
+        bottom_(bottom),
+        right_(right) {}
 
   std::string run() {
     for (;;) {

@@ -1,19 +1,9 @@
 #include "wizard/program.hpp"
 
-#include <cstdlib>
 #include <exception>
-#include <memory>
 
-#include "console/channels.hpp"
-#include "console/console.hpp"
-#include "console/drives.hpp"
 #include "console/fatal_error.hpp"
-#include "console/host_files.hpp"
-#include "console/shell/builtin_shell.hpp"
-#include "console/shell/external_shell.hpp"
 #include "wizard/wizard.hpp"
-
-extern char** environ;
 
 namespace vox {
 namespace {
@@ -50,28 +40,10 @@ int Run(Console& con, Channels& channels, Shell& shell) {
 
 }  // namespace
 
-HostSettings HostSettings::FromProcess() {
-  HostSettings host;
-  std::error_code error;
-  host.startFolder = std::filesystem::current_path(error);
-  host.driveFolders = Drives::FoldersFromEnvironment(environ);
-  if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) host.comspec = comspec;
-  return host;
-}
-
 int RunVoxprep(Terminal& terminal, Clock& clock, const HostSettings& host) {
-  Console con(terminal, clock);
-  Drives drives(host.startFolder, host.driveFolders);
-  PosixFiles files;
-  Channels channels(drives, files);
-  std::unique_ptr<Shell> shell;
-  if (host.comspec) {
-    shell = std::make_unique<ExternalShell>(*host.comspec);
-  } else {
-    shell = std::make_unique<BuiltinShell>(drives);
-  }
-  const int status = Run(con, channels, *shell);
-  con.Present();
+  HostServices services(terminal, clock, host);
+  const int status = Run(services.con, services.channels, *services.shell);
+  services.con.Present();
   return status;
 }
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dos_machine.hpp"
 #include "console/cp437.hpp"
+#include "dos_machine.hpp"
 #include "panelkit/pause.hpp"
 
 namespace vox::test {
@@ -106,7 +106,10 @@ TEST_F(FilePicker, TheViewScrollsAndPagesWithinItsLimits) {
       {"up at the top stays", {kUp}, " F10.TXT      ", 1},
       {"up on the first row scrolls back", {kPgDn, kUp}, " F14.TXT      ", 1},
       {"home", {kEnd, kHome}, " F10.TXT      ", 1},
-      {"other keys change nothing", {Key::Char('x'), Key::Extended(scan::kF1)}, " F10.TXT      ", 1},
+      {"other keys change nothing",
+       {Key::Char('x'), Key::Extended(scan::kF1)},
+       " F10.TXT      ",
+       1},
   };
   for (const Case& k : cases) {
     DosMachine m;
@@ -207,8 +210,8 @@ TEST(FileExists, IsOneOnlyForAnExactLineOfTheListing) {
     const char* spec;
     std::int16_t found;
   };
-  for (Case k : {Case{"VOXRUN.CFG", 1}, Case{"voxrun.cfg", 0}, Case{"*.CFG", 0},
-                 Case{"MISSING.CFG", 0}}) {
+  for (Case k :
+       {Case{"VOXRUN.CFG", 1}, Case{"voxrun.cfg", 0}, Case{"*.CFG", 0}, Case{"MISSING.CFG", 0}}) {
     std::int16_t found = -1;
     FileExists(m.con, m.channels, m.shell, k.spec, found);
     EXPECT_EQ(found, k.found) << k.spec;

@@ -1,0 +1,39 @@
+// VOXPICK: the toolkit's file picker on its own, in this terminal, over the current folder as
+// drive C:. A way to try the picker for real; the wizard never calls it.
+//   voxpick [SPEC]    lists SPEC (default *.*); prints the choice when the picker returns
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/errors.hpp"
+#include "console/fatal_error.hpp"
+#include "console/host_services.hpp"
+#include "console/tty/tty_terminal.hpp"
+#include "panelkit/file_picker.hpp"
+
+int main(int argc, char** argv) {
+  std::string spec = argc > 1 ? argv[1] : "*.*";
+  std::string choice;
+  {
+    vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
+    vox::SystemClock clock;
+    vox::HostServices host(terminal, clock, vox::HostSettings::FromProcess());
+    try {
+      try {
+        host.con.SetTextWindow(1, 25);
+        host.con.SetColor(15, 1);
+        host.con.ClearScreen();
+        host.con.MoveCursor(1, 3);
+        host.con.PrintText("VOXPICK: choose a file. ESC leaves, F2 changes drive, F3 the spec.");
+        vox::PickFile(host.con, host.channels, *host.shell, spec, choice, "", 3, 20, 20, 50);
+      } catch (const vox::DosError& error) {
+        vox::FatalError(host.con, error.number, error.site);
+      }
+    } catch (const vox::ProgramEnd&) {
+    }
+    host.con.Present();
+  }
+  std::printf("voxpick: choice \"%s\", spec \"%s\"\n", choice.c_str(), spec.c_str());
+  return 0;
+}
