@@ -102,7 +102,8 @@ std::string ListingLine(const DosEntry& entry) {
 }
 
 // The order of DIR /O: keys N (name), E (extension), S (size), D (date), G (folders first),
-// each reversed by a "-" before it.
+// each reversed by a "-" before it, from every /O switch given. Grouping always comes first,
+// so that "/ON /O-G" lists the files by name, then the folders by name.
 struct SortKey {
   char key;
   bool reversed;
@@ -124,6 +125,7 @@ std::vector<SortKey> SortKeys(const std::vector<std::string>& switches) {
       reversed = false;
     }
   }
+  std::stable_partition(keys.begin(), keys.end(), [](const SortKey& k) { return k.key == 'G'; });
   return keys;
 }
 

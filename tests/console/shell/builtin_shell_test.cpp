@@ -76,6 +76,7 @@ TEST_F(Interpreter, DirListsBareNamesInTheOrderAsked) {
   c.write("ADIR/x", "");
   EXPECT_EQ(run("DIR *.FON /on /o-g /b"), "A.FON\nB.FON\nZDIR.FON\n");
   EXPECT_EQ(run("DIR /ad /b"), "ADIR\nZDIR.FON\n");
+  EXPECT_EQ(run("DIR /on /o-g /b"), "A.FON\nB.FON\nC.TXT\nADIR\nZDIR.FON\n");
   EXPECT_EQ(run("DIR /a-d /on /b"), "A.FON\nB.FON\nC.TXT\n");
   EXPECT_EQ(run("DIR * /og /b"), "ADIR\nZDIR.FON\nA.FON\nB.FON\nC.TXT\n");  // "*" is "*.*"
   EXPECT_EQ(run("DIR ADIR /b"), "X\n");  // a spec naming a folder lists its contents
