@@ -2,8 +2,11 @@
 cells, the keys, resizing, and the terminal's modes after every kind of end."""
 
 import os
+import shutil
 import signal
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -88,6 +91,90 @@ class TerminalTest(unittest.TestCase):
         start = cpu_seconds(pid)
         time.sleep(2)
         self.assertLess(cpu_seconds(pid) - start, 0.1)
+
+
+class WithoutATerminalTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="voxprep-pipe-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def run_piped(self, keys):
+        return subprocess.run([VOXPREP], input=keys, capture_output=True, cwd=self.folder,
+                              timeout=20)
+
+    def test_keys_from_a_pipe_and_the_last_screen_as_plain_text(self):
+        result = self.run_piped(b"\r \r\x1b")
+        self.assertEqual(result.returncode, 0)
+        screen = result.stdout.decode("utf-8")
+        self.assertNotIn("\x1b", screen)
+        self.assertEqual(len(screen.split("\n")), 26)
+        self.assertIn("MODEM IS INSTALLED IN [COM1/COM2/None]:  COM2", screen)
+
+    def test_the_end_of_the_input_ends_the_run(self):
+        result = self.run_piped(b"\r")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("Modem Installation", result.stdout.decode("utf-8"))
+
+    def test_a_whole_installation_scripted(self):
+        for name in ("VOXRUN.EXE", "QSHOW.EXE", "DOCUMENT.TXT", "INSTALL.TXT", "REGISTER.TXT"):
+            with open(os.path.join(self.folder, name), "w") as f:
+                f.write(name)
+        result = self.run_piped(b"\r\r\r\r\r\r\r\r\r\r\x1bC:\\COMMS\rxxx")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("Final Message", result.stdout.decode("utf-8"))
+        with open(os.path.join(self.folder, "COMMS", "VOXRUN.CFG"), "rb") as f:
+            self.assertEqual(len(f.read()), 834)
+        self.assertTrue(os.path.exists(os.path.join(self.folder, "COMMS", "REGISTER.TXT")))
+
+    def test_a_fatal_error_asks_for_no_key(self):
+        result = self.run_piped(b"\r\r\r\r\r\r\r\r\r\r\x1bC:\\NO\\PE\r")
+        self.assertEqual(result.returncode, 0)
+        screen = result.stdout.decode("utf-8")
+        self.assertIn("Path not found in module VOXPREP  at address ", screen)
+        self.assertNotIn("Hit any key", screen)
+
+
+class SuspendTest(unittest.TestCase):
+    """Ctrl+Z reaches the program as a key, so a stop comes from outside: a shell with job
+    control runs it, SIGTSTP stops it with the modes put back, fg resumes it repainted."""
+
+    def test_stop_and_resume(self):
+        work = tempfile.mkdtemp(prefix="voxprep-stop-")
+        name = "stop%d" % os.getpid()
+        tmux = ["tmux", "-L", Pane.SOCKET]
+        try:
+            subprocess.run(tmux + ["new-session", "-d", "-s", name, "-x", "80", "-y", "25",
+                                   "-c", work, "bash --norc --noprofile -i"], check=True)
+            time.sleep(0.5)
+            send = lambda *keys: subprocess.run(tmux + ["send-keys", "-t", name, *keys],
+                                                check=True)
+            send("stty -g > before; %s" % VOXPREP, "Enter")
+            time.sleep(1)
+            send("Enter")
+            time.sleep(0.5)
+            pid = int(subprocess.run(["pgrep", "-f", "^%s$" % VOXPREP], capture_output=True,
+                                     text=True).stdout.split()[0])
+            os.kill(pid, signal.SIGTSTP)
+            time.sleep(0.5)
+            with open("/proc/%d/status" % pid) as f:
+                self.assertIn("(stopped)", f.read())
+            send("stty -g > stopped; fg", "Enter")
+            time.sleep(1)
+            screen = subprocess.run(tmux + ["capture-pane", "-p", "-t", name],
+                                    capture_output=True, text=True).stdout
+            self.assertIn("MODEM IS INSTALLED IN [COM1/COM2/None]:  COM1", screen)
+            send("Escape")
+            time.sleep(0.5)
+            send("stty -g > after", "Enter")
+            time.sleep(0.5)
+            read = lambda n: open(os.path.join(work, n)).read()
+            self.assertEqual(read("stopped"), read("before"))
+            self.assertEqual(read("after"), read("before"))
+        finally:
+            subprocess.run(tmux + ["kill-session", "-t", name], capture_output=True)
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -148,7 +148,7 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
     } else if (introducesSequence || altSequence) {
       used = parseSequence(altSequence ? 1 : 0, altSequence, final, out);
       if (used == 0) return Parse::kIncomplete;
-    } else if (s[1] == kEscChar) {
+    } else if (s[1] == kEscChar || !altPrefix_) {
       out.push_back(Key::Char(kEsc));  // the first ESC stands alone
     } else {
       // ESC and one more character: Alt with that key.

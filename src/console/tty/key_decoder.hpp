@@ -22,7 +22,10 @@ KeyProfile ProfileForTerm(std::string_view term);
 // out. A lone ESC is told from the start of a sequence by waiting `escDelayMs` for more.
 class KeyDecoder {
  public:
-  KeyDecoder(KeyProfile profile, int escDelayMs) : profile_(profile), escDelayMs_(escDelayMs) {}
+  // Without `altPrefix`, ESC and a character are two keys, not Alt with the character: for
+  // keys read from a file, where nothing tells a typed pause.
+  KeyDecoder(KeyProfile profile, int escDelayMs, bool altPrefix = true)
+      : profile_(profile), escDelayMs_(escDelayMs), altPrefix_(altPrefix) {}
 
   void feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& out);
   // Decides what waiting has made clear: a lone ESC, an Alt key, a broken sequence dropped.
@@ -41,6 +44,7 @@ class KeyDecoder {
 
   KeyProfile profile_;
   int escDelayMs_;
+  bool altPrefix_;
   std::string pending_;
   std::int64_t lastByteMs_ = 0;
 };

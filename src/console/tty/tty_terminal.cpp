@@ -56,7 +56,7 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
       inIsTty_(isatty(inFd) == 1),
       outIsTty_(isatty(outFd) == 1),
       renderer_(Renderer::Options{EightColorTerm(settings.term)}),
-      decoder_(ProfileForTerm(settings.term), settings.escDelayMs) {
+      decoder_(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_) {
   if (inIsTty_) {
     termios modes{};
     if (tcgetattr(inFd_, &modes) == 0) savedModes_ = modes;
