@@ -93,6 +93,19 @@ class TerminalTest(unittest.TestCase):
         self.assertLess(cpu_seconds(pid) - start, 0.1)
 
 
+def process_of(program):
+    """The process running `program`, found in /proc."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    if f.read().split(b"\0")[0] == program.encode():
+                        return int(entry)
+            except OSError:
+                pass
+    raise AssertionError("%s is not running" % program)
+
+
 class WithoutATerminalTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="voxprep-pipe-")
@@ -154,8 +167,7 @@ class SuspendTest(unittest.TestCase):
             time.sleep(1)
             send("Enter")
             time.sleep(0.5)
-            pid = int(subprocess.run(["pgrep", "-f", "^%s$" % VOXPREP], capture_output=True,
-                                     text=True).stdout.split()[0])
+            pid = process_of(VOXPREP)
             os.kill(pid, signal.SIGTSTP)
             time.sleep(0.5)
             with open("/proc/%d/status" % pid) as f:
