@@ -1,6 +1,7 @@
 // How much the console costs where it matters: drawing a whole screen through the printing
 // rules, the bytes and time of a frame sent to the terminal, and decoding keys.
-//   cmake -B build-bench -DVOXPREP_BENCH=ON && cmake --build build-bench && build-bench/bench/voxprep_bench
+//   cmake -B build-bench -DVOXPREP_BENCH=ON && cmake --build build-bench &&
+//   build-bench/bench/voxprep_bench
 #include <benchmark/benchmark.h>
 
 #include <vector>

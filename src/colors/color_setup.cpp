@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "colors/color_table.hpp"
+#include "console/ascii.hpp"
 #include "console/keys.hpp"
 #include "panelkit/color_picker.hpp"
 #include "panelkit/frame.hpp"
@@ -64,22 +65,6 @@ constexpr std::array<Group, 4> kGroups = {{
     {"Help Menus:  ", 13, 15, 18},
 }};
 
-void PrintAt(Console& con, float row, float column, std::string_view text) {
-  con.MoveCursor(row, column);
-  con.PrintText(text, true);
-}
-
-std::string Upper(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
-std::string Extended(std::uint8_t scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
-
 // One run of the screen: the scheme being edited and the selected element.
 class ColorScreen {
  public:
@@ -91,18 +76,18 @@ class ColorScreen {
     repaintLabels();
     for (;;) {
       // Upper-casing makes Alt+F1, F4, F6 and F9 act as the arrows, as in the picker.
-      const std::string key = Upper(con_.PollKey());
+      const std::string key = UpperAscii(con_.PollKey());
       bool repaint = false;
       if (key == std::string(1, kEsc)) break;
-      if (key == Extended(scan::kUp)) current_ -= 2, repaint = true;
-      if (key == Extended(scan::kDown)) current_ += 2, repaint = true;
-      if (key == Extended(scan::kLeft)) current_ -= 1, repaint = true;
-      if (key == Extended(scan::kRight)) current_ += 1, repaint = true;
+      if (key == ExtendedKeyText(scan::kUp)) current_ -= 2, repaint = true;
+      if (key == ExtendedKeyText(scan::kDown)) current_ += 2, repaint = true;
+      if (key == ExtendedKeyText(scan::kLeft)) current_ -= 1, repaint = true;
+      if (key == ExtendedKeyText(scan::kRight)) current_ += 1, repaint = true;
       if (key == std::string(1, kEnter)) {
         editElement();
         repaint = true;
       }
-      if (key == Extended(scan::kAltC)) {
+      if (key == ExtendedKeyText(scan::kAltC)) {
         customMenu();
         drawWindow();
         repaint = true;
@@ -118,17 +103,17 @@ class ColorScreen {
     std::string style = "3";
     DrawFrame(con_, 1, 35, 22, 75, style, kDarkGrey);
     con_.SetColor(kYellow, kBlue);
-    PrintAt(con_, 2, 40, "VOX-RUN Color Configuration");
+    PrintLineAt(con_, 2, 40, "VOX-RUN Color Configuration");
     con_.SetColor(kWhite, kRed);
-    PrintAt(con_, 17, 40, "ENTER = Edit  ESC = Quit");
-    PrintAt(con_, 18, 40, "ALT-C = Custom Menu    ");
+    PrintLineAt(con_, 17, 40, "ENTER = Edit  ESC = Quit");
+    PrintLineAt(con_, 18, 40, "ALT-C = Custom Menu    ");
   }
 
   void repaintLabels() {
     current_ = current_ < 1 ? 1 : current_ > kElementCount ? kElementCount : current_;
     for (const Group& group : kGroups) {
       con_.SetColor(kLightCyan, kBlue);
-      PrintAt(con_, group.row, 45, group.heading);
+      PrintLineAt(con_, group.row, 45, group.heading);
       for (int number = group.first; number <= group.last; ++number) {
         const Element& element = kElements[number - 1];
         if (number == current_) {
@@ -136,7 +121,7 @@ class ColorScreen {
         } else {
           con_.SetColor(table_(kLabelForeground), table_(kLabelBackground));
         }
-        PrintAt(con_, element.row, element.column, element.label);
+        PrintLineAt(con_, element.row, element.column, element.label);
       }
     }
   }
@@ -151,8 +136,8 @@ class ColorScreen {
     table_(element.foreground) = foreground;
     // The picker's rows go back to the window's red.
     con_.SetColor(kWhite, kRed);
-    PrintAt(con_, kPickerRow, kPickerColumn, std::string(6, ' '));
-    PrintAt(con_, kPickerRow + 1, kPickerColumn, std::string(25, ' '));
+    PrintLineAt(con_, kPickerRow, kPickerColumn, std::string(6, ' '));
+    PrintLineAt(con_, kPickerRow + 1, kPickerColumn, std::string(25, ' '));
   }
 
   void customMenu() {
@@ -160,7 +145,7 @@ class ColorScreen {
     std::string style = "2";
     DrawFrame(con_, 2, 40, 16, 75, style, table_(kMenuShadowEntry));
     con_.SetColor(kLightGreen, kBlack);
-    PrintAt(con_, 4, 43, "Custom Settings:  ");
+    PrintLineAt(con_, 4, 43, "Custom Settings:  ");
     con_.SetColor(kWhite, kBlack);
     for (int digit = 0; digit <= 9; ++digit) {
       con_.MoveCursor(6 + digit, 45);
@@ -168,13 +153,13 @@ class ColorScreen {
       con_.PrintText(":", true);
     }
     con_.SetColor(kYellow, kBlack);
-    PrintAt(con_, 6, 50, "Default Setting");
-    PrintAt(con_, 7, 50, "MonoChrome I   ");
-    PrintAt(con_, 8, 50, "MonoChrome II  ");
-    for (float row = 9; row <= 14; ++row) PrintAt(con_, row, 50, std::string(15, ' '));
+    PrintLineAt(con_, 6, 50, "Default Setting");
+    PrintLineAt(con_, 7, 50, "MonoChrome I   ");
+    PrintLineAt(con_, 8, 50, "MonoChrome II  ");
+    for (float row = 9; row <= 14; ++row) PrintLineAt(con_, row, 50, std::string(15, ' '));
 
     for (;;) {
-      const char key = Upper(con_.WaitKey())[0];
+      const char key = UpperAscii(con_.WaitKey())[0];
       if (key == kEsc) return;
       if (key >= '0' && key <= '2') {
         ApplyPreset(table_, key - '0');

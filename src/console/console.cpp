@@ -88,6 +88,11 @@ void Console::PauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
   terminal_.pauseAndDiscardTypeAhead(pause);
 }
 
+void PrintLineAt(Console& con, float row, float column, std::string_view text, Site site) {
+  con.MoveCursor(row, column, std::nullopt, site);
+  con.PrintText(text, true);
+}
+
 void Console::ring(int bells) {
   for (int i = 0; i < bells; ++i) terminal_.beep();
 }

@@ -64,4 +64,8 @@ class Console {
   Screen screen_;
 };
 
+// A text at a row and column, ending the line: how the screens place each of their texts.
+void PrintLineAt(Console& con, float row, float column, std::string_view text,
+                 Site site = Site::current());
+
 }  // namespace vox

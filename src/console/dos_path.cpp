@@ -1,13 +1,13 @@
 #include "console/dos_path.hpp"
 
+#include "console/ascii.hpp"
+
 namespace vox {
 namespace {
 
 constexpr std::string_view kRefusedCharacters = "\"+,:;<=>[]|";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsRefused(char c, Wildcards wildcards) {
   if (static_cast<unsigned char>(c) < 32) return true;
@@ -81,7 +81,7 @@ DosPath ResolveDosName(std::string_view name, const DosContext& context, Wildcar
   DosPath path;
   path.drive = context.currentDrive;
   if (name.size() >= 2 && name[1] == ':') {
-    const char letter = Upper(name[0]);
+    const char letter = UpperAscii(name[0]);
     if (letter < 'A' || letter > 'Z') refuse();
     path.drive = letter;
     name.remove_prefix(2);
@@ -98,7 +98,7 @@ DosPath ResolveDosName(std::string_view name, const DosContext& context, Wildcar
     std::size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     std::string component;
-    for (char c : name.substr(start, end - start)) component += Upper(c);
+    for (char c : name.substr(start, end - start)) component += UpperAscii(c);
     start = end + 1;
     // Separators in a row, or one at either end, name nothing.
     if (component.empty() || component == ".") continue;

@@ -4,16 +4,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "console/ascii.hpp"
+
 namespace vox {
 namespace fs = std::filesystem;
 namespace {
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // A host folder as the drive's root: absolute and with its links resolved, so that
 // containment checks compare like with like.
@@ -39,7 +34,7 @@ std::map<char, fs::path> Drives::FoldersFromEnvironment(char** environment) {
     if (text.substr(0, kPrefix.size()) != kPrefix) continue;
     const std::string_view rest = text.substr(kPrefix.size());
     if (rest.size() < 3 || rest[1] != '=') continue;
-    const char letter = UpperAscii(std::string(1, rest[0]))[0];
+    const char letter = UpperAscii(rest[0]);
     if (letter < 'A' || letter > 'Z' || rest.size() == 2) continue;
     folders[letter] = fs::path(std::string(rest.substr(2)));
   }

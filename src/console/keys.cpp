@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/ascii.hpp"
+
 namespace vox {
 
 std::uint8_t AltScanCode(char c) {
@@ -13,7 +15,7 @@ std::uint8_t AltScanCode(char c) {
   static constexpr Row kRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
   static constexpr std::string_view kDigitRow = "1234567890-=";
 
-  char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  const char upper = UpperAscii(c);
   for (const Row& row : kRows) {
     if (auto at = row.letters.find(upper); at != std::string_view::npos) {
       return static_cast<std::uint8_t>(row.first + at);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vox {
 
@@ -71,6 +72,11 @@ constexpr bool IsDeliveredScanCode(std::uint8_t code) {
   return code == 3 || (code >= 15 && code <= 25) || (code >= 30 && code <= 38) ||
          (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || code == 71 || code == 72 ||
          code == 73 || code == 75 || code == 77 || (code >= 79 && code <= 140);
+}
+
+// An extended key as PollKey returns it: the character 0 and the scan code.
+inline std::string ExtendedKeyText(std::uint8_t scanCode) {
+  return std::string{'\0', static_cast<char>(scanCode)};
 }
 
 // The scan code that Alt gives with a letter (either case) or a digit row key, or 0 when

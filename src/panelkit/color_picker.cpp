@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/ascii.hpp"
 #include "console/glyphs.hpp"
 #include "console/keys.hpp"
 
@@ -34,17 +35,6 @@ std::string_view NameOf(const std::array<std::string_view, N>& names, float valu
   return {};
 }
 
-std::string Upper(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
-std::string Extended(std::uint8_t scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
-
 enum class PickerKey { kUp, kDown, kLeft, kRight, kDone };
 
 // Polls until a key the picker knows arrives; every other key is ignored. Upper-casing the
@@ -52,11 +42,11 @@ enum class PickerKey { kUp, kDown, kLeft, kRight, kDone };
 // act as the arrows whose codes are their capitals.
 PickerKey NextPickerKey(Console& con) {
   for (;;) {
-    const std::string key = Upper(con.PollKey());
-    if (key == Extended(scan::kUp)) return PickerKey::kUp;
-    if (key == Extended(scan::kDown)) return PickerKey::kDown;
-    if (key == Extended(scan::kLeft)) return PickerKey::kLeft;
-    if (key == Extended(scan::kRight)) return PickerKey::kRight;
+    const std::string key = UpperAscii(con.PollKey());
+    if (key == ExtendedKeyText(scan::kUp)) return PickerKey::kUp;
+    if (key == ExtendedKeyText(scan::kDown)) return PickerKey::kDown;
+    if (key == ExtendedKeyText(scan::kLeft)) return PickerKey::kLeft;
+    if (key == ExtendedKeyText(scan::kRight)) return PickerKey::kRight;
     if (key == std::string(1, kEnter) || key == std::string(1, kEsc)) return PickerKey::kDone;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "console/ascii.hpp"
 #include "console/keys.hpp"
 #include "console/whole_number.hpp"
 #include "panelkit/field.hpp"
@@ -25,17 +26,6 @@ constexpr float kShadowColor = 5;
 std::string Entry(std::string name) {
   if (name.size() < 12) name.resize(12, ' ');
   return " " + name + " ";
-}
-
-std::string Upper(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
-std::string Extended(std::uint8_t scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
 }
 
 std::string ListCommand(const std::string& spec) {
@@ -142,25 +132,25 @@ class Picker {
         repaint();
         moved = false;
       }
-      const std::string key = Upper(con_.PollKey());
+      const std::string key = UpperAscii(con_.PollKey());
       if (key == std::string(1, kEsc)) return std::string();
       if (key == std::string(1, kEnter)) return choose();
-      if (key == Extended(scan::kDown)) {
+      if (key == ExtendedKeyText(scan::kDown)) {
         ++sel_;
-      } else if (key == Extended(scan::kUp)) {
+      } else if (key == ExtendedKeyText(scan::kUp)) {
         --sel_;
-      } else if (key == Extended(scan::kPgDn)) {
+      } else if (key == ExtendedKeyText(scan::kPgDn)) {
         first_ = static_cast<std::int16_t>(first_ + rows_);
-      } else if (key == Extended(scan::kPgUp)) {
+      } else if (key == ExtendedKeyText(scan::kPgUp)) {
         first_ = static_cast<std::int16_t>(first_ - rows_);
-      } else if (key == Extended(scan::kEnd)) {
+      } else if (key == ExtendedKeyText(scan::kEnd)) {
         sel_ = rows_;
-      } else if (key == Extended(scan::kHome)) {
+      } else if (key == ExtendedKeyText(scan::kHome)) {
         sel_ = 1;
-      } else if (key == Extended(scan::kF2)) {
+      } else if (key == ExtendedKeyText(scan::kF2)) {
         newDrive();
         return std::nullopt;
-      } else if (key == Extended(scan::kF3)) {
+      } else if (key == ExtendedKeyText(scan::kF3)) {
         prompt("NEW SPEC: ");
         EditField(con_, 12, "\xB1 U0", spec_);
         return std::nullopt;
@@ -175,7 +165,7 @@ class Picker {
     std::string drive;
     do {
       prompt("NEW DRIVE: ");
-      drive = Upper(con_.WaitKey());
+      drive = UpperAscii(con_.WaitKey());
       con_.PrintText(drive, true);
     } while (drive[0] < 'A' || drive[0] > 'F');
     RunCommand(con_, shell_, drive + ":");

@@ -32,17 +32,12 @@ constexpr ProductFile kProductFiles[] = {
     {"COPY REGISTER.TXT ", 11, "REGISTER.TXT    Registration Form."},
 };
 
-void PrintAt(Console& con, float row, float column, std::string_view text) {
-  con.MoveCursor(row, column);
-  con.PrintText(text, true);
-}
-
 [[noreturn]] void EndProgram() { throw ProgramEnd{0}; }
 
 }  // namespace
 
 void WriteCfgFile(Wizard& w, const std::string& path) {
-  PrintAt(w.con, 10, kTextColumn, "Now tranferring data to VOXRUN.CFG");
+  PrintLineAt(w.con, 10, kTextColumn, "Now tranferring data to VOXRUN.CFG");
   // The name is the path as typed and "\VOXRUN.CFG": no separator is added or taken away.
   w.channels.OpenTextFile(path + "\\VOXRUN.CFG", kFileChannel, OpenMode::kOutput);
   w.con.MoveCursor(11, kTextColumn);
@@ -54,7 +49,7 @@ void WriteCfgFile(Wizard& w, const std::string& path) {
 }
 
 void WriteDefaultTints(Wizard& w, const std::string& path) {
-  PrintAt(w.con, 13, kTextColumn, "Now writing data to TINTS.DAT");
+  PrintLineAt(w.con, 13, kTextColumn, "Now writing data to TINTS.DAT");
   w.channels.OpenTextFile(path + "\\TINTS.DAT", kFileChannel, OpenMode::kOutput);
   w.con.MoveCursor(14, kTextColumn);
   int value = 0;
@@ -75,7 +70,7 @@ void DataWriteScreen(Wizard& w) {
   RunCommand(w.con, w.shell, "MKDIR " + w.installPath);
   WriteCfgFile(w, w.installPath);
   WriteDefaultTints(w, w.installPath);
-  PrintAt(w.con, 17, kTextColumn, "Press any key to continue, <ESC> to exit.");
+  PrintLineAt(w.con, 17, kTextColumn, "Press any key to continue, <ESC> to exit.");
   if (w.con.WaitKey()[0] == kEsc) EndProgram();
   w.copyTarget = w.installPath + "\\*.*";
 }
@@ -83,34 +78,34 @@ void DataWriteScreen(Wizard& w) {
 void FileTransferScreen(Wizard& w) {
   OpenScreen(w, 20, kFileTransferTitle);
   w.con.SetColor(kLightGreen, kRed);
-  PrintAt(w.con, 5, kTextColumn, "Tranferring these files:  ");
+  PrintLineAt(w.con, 5, kTextColumn, "Tranferring these files:  ");
   w.con.SetColor(kWhite, kRed);
   for (const ProductFile& file : kProductFiles) {
     // The interpreter prints at the cursor; the description goes to its own row whatever the
     // copy did.
     RunCommand(w.con, w.shell, std::string(file.command) + w.copyTarget);
-    PrintAt(w.con, file.row, 25, file.description);
+    PrintLineAt(w.con, file.row, 25, file.description);
   }
   w.con.SetColor(kBlack, kRed);
-  PrintAt(w.con, 17, 20, "Press Any Key");
+  PrintLineAt(w.con, 17, 20, "Press Any Key");
   if (w.con.WaitKey()[0] == kEsc) EndProgram();
 }
 
 void FinalMessageScreen(Wizard& w) {
   OpenScreen(w, 18, kFinalMessageTitle);
   w.con.SetColor(kYellow, kRed);
-  PrintAt(w.con, 5, kTextColumn, "Vox-Run is now set up in to run in your environment.");
+  PrintLineAt(w.con, 5, kTextColumn, "Vox-Run is now set up in to run in your environment.");
   w.con.MoveCursor(6, kTextColumn);
   w.con.PrintText("Type ");
   w.con.PrintText("\"");
   w.con.PrintText(" VOXRUN");
   w.con.PrintText("\"");
   w.con.PrintText(" at the DOS prompt in order to run ", true);
-  PrintAt(w.con, 7, kTextColumn, "Vox-Run v1.50.  You can print or view the file     ");
-  PrintAt(w.con, 8, kTextColumn, "DOCUMENT.TXT from DOS or your favorite ASCII editor,");
-  PrintAt(w.con, 9, kTextColumn, "or use press F2 at the main menu in Vox-Run.      ");
-  PrintAt(w.con, 13, kTextColumn, "I'd wish you good luck, if you needed it.  Enjoy!");
-  PrintAt(w.con, 17, kTextColumn, "     Press Any Key");
+  PrintLineAt(w.con, 7, kTextColumn, "Vox-Run v1.50.  You can print or view the file     ");
+  PrintLineAt(w.con, 8, kTextColumn, "DOCUMENT.TXT from DOS or your favorite ASCII editor,");
+  PrintLineAt(w.con, 9, kTextColumn, "or use press F2 at the main menu in Vox-Run.      ");
+  PrintLineAt(w.con, 13, kTextColumn, "I'd wish you good luck, if you needed it.  Enjoy!");
+  PrintLineAt(w.con, 17, kTextColumn, "     Press Any Key");
   w.con.WaitKey();
 }
 

@@ -26,11 +26,6 @@ void DrawWizardFrame(Wizard& w, float bottom) {
             w.frameShadow);
 }
 
-void PrintAt(Console& con, float row, float column, std::string_view text) {
-  con.MoveCursor(row, column);
-  con.PrintText(text, true);
-}
-
 [[noreturn]] void EndProgram() { throw ProgramEnd{0}; }
 
 }  // namespace
@@ -51,7 +46,7 @@ void OpenScreen(Wizard& w, float bottom, std::string_view title) {
   w.con.SetColor(kBlack, kRed);
   DrawWizardFrame(w, bottom);
   w.con.SetColor(kWhite, kBlue);
-  PrintAt(w.con, kTitleRow, kTitleColumn, title);
+  PrintLineAt(w.con, kTitleRow, kTitleColumn, title);
 }
 
 void OptionPrompt(Wizard& w, float row, std::string_view prompt, int entry,
@@ -114,19 +109,19 @@ void IntroductionScreen(Wizard& w) {
       "installation at the point.  Now, to begin:  ",
   };
   w.con.SetColor(kWhite, kBlue);
-  PrintAt(w.con, kTitleRow, kTitleColumn, kIntroductionTitle);
+  PrintLineAt(w.con, kTitleRow, kTitleColumn, kIntroductionTitle);
   w.con.SetColor(kYellow, kRed);
   float row = 5;
-  for (std::string_view line : kLines) PrintAt(w.con, row++, kPromptColumn, line);
-  PrintAt(w.con, 17, kPromptColumn, kContinueHint);
+  for (std::string_view line : kLines) PrintLineAt(w.con, row++, kPromptColumn, line);
+  PrintLineAt(w.con, 17, kPromptColumn, kContinueHint);
   if (w.con.WaitKey()[0] == kEsc) EndProgram();
 }
 
 void ModemInstallationScreen(Wizard& w) {
   OpenScreen(w, 20, kModemTitle);
   w.con.SetColor(kLightCyan, kRed);
-  PrintAt(w.con, 18, 20, kRotateHint);
-  PrintAt(w.con, 19, 19, kContinueHint);
+  PrintLineAt(w.con, 18, 20, kRotateHint);
+  PrintLineAt(w.con, 19, 19, kContinueHint);
 
   OptionPrompt(w, 5, "MODEM IS INSTALLED IN [COM1/COM2/None]:  ", cfg::kPort,
                {"COM1", "COM2", "NONE"});
@@ -146,8 +141,8 @@ void ModemInstallationScreen(Wizard& w) {
 void MiscellaneousScreen(Wizard& w) {
   OpenScreen(w, 20, kMiscellaneousTitle);
   w.con.SetColor(kYellow, kRed);
-  PrintAt(w.con, 16, 20, kRotateHint);
-  PrintAt(w.con, 17, kPromptColumn, kContinueHint);
+  PrintLineAt(w.con, 16, 20, kRotateHint);
+  PrintLineAt(w.con, 17, kPromptColumn, kContinueHint);
   OptionPrompt(w, 5, "SOUND SET [No/Yes]:  ", cfg::kSound, {"NO", "YES"});
   if (TextPrompt(w, 6, "DEFAULT PHONEBOOK FILESPEC:", true, 50, w.cfgLines(cfg::kPhonebookSpec)) ==
       FieldEnd::kEsc) {

@@ -1,17 +1,11 @@
 #include "console/shell/command_line.hpp"
 
+#include "console/ascii.hpp"
+
 namespace vox {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // The next word from `at`: up to a blank or a redirection.
 std::string NextWord(std::string_view line, std::size_t& at) {
@@ -38,7 +32,7 @@ CommandLine ParseCommandLine(std::string_view line) {
          line[at] != '"') {
     ++at;
   }
-  command.verb = Upper(line.substr(verbStart, at - verbStart));
+  command.verb = UpperAscii(line.substr(verbStart, at - verbStart));
 
   while (at < line.size()) {
     const char c = line[at];
@@ -62,7 +56,7 @@ CommandLine ParseCommandLine(std::string_view line) {
              line[end] != '<' && line[end] != '|') {
         ++end;
       }
-      command.switches.push_back(Upper(line.substr(at, end - at)));
+      command.switches.push_back(UpperAscii(line.substr(at, end - at)));
       at = end;
     } else {
       // A slash inside a name ("C:/COMMS") separates directories, as a backslash does;

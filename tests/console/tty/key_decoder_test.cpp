@@ -208,7 +208,10 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
 TEST(KeyDecoder, WithoutTheAltPrefixEscAndALetterAreTwoKeys) {
   KeyDecoder decoder(KeyProfile::kXterm, kDelay, /*altPrefix=*/false);
   std::vector<Key> keys;
-  decoder.feed("\x1b" "C:\x1b[A", 0, keys);
+  decoder.feed(
+      "\x1b"
+      "C:\x1b[A",
+      0, keys);
   decoder.flush(keys);
   EXPECT_EQ(Describe(keys), Describe({C(27), C('C'), C(':'), X(72)}));
 }
