@@ -56,7 +56,7 @@ class Picker {
   }
 
  private:
-  // The files of the specification, through the interpreter.
+  // The files that match `spec_`, listed by the interpreter.
   void list() {
     sel_ = 1;
     first_ = 1;
