@@ -20,6 +20,11 @@ bool IsHostDirectory(const std::filesystem::path& host) {
   return std::filesystem::is_directory(host, error);
 }
 
+bool IsReadOnlyFile(const std::filesystem::path& host) {
+  struct stat info {};
+  return ::stat(host.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
+
 }  // namespace
 
 Channels::~Channels() {
@@ -62,6 +67,8 @@ void Channels::OpenTextFile(std::string_view name, float channelNumber, OpenMode
     for (const auto& [other, c] : open_) {
       if (c->host == *host) Raise(err::kFileAlreadyOpen, site);
     }
+    // A read-only file is refused as DOS refuses it, even to a user the host would let write.
+    if (IsReadOnlyFile(*host)) Raise(err::kPathFileAccessError, site);
     fd = files_.open(host->string(), O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) Raise(DosErrorOf(-fd, HostCall::kOpenOutput), site);
   }
@@ -262,10 +269,7 @@ void Channels::DeleteFiles(std::string_view pattern, Site site) {
   }
   for (const DosEntry& entry : matches) {
     // A read-only file is refused, as DOS refuses to delete one.
-    struct stat info {};
-    if (::stat(entry.host.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) {
-      Raise(err::kPathFileAccessError, site);
-    }
+    if (IsReadOnlyFile(entry.host)) Raise(err::kPathFileAccessError, site);
     const int result = files_.unlink(entry.host.string());
     if (result < 0) Raise(DosErrorOf(-result, HostCall::kDelete), site);
   }

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         host.con.SetColor(15, 1);
         host.con.ClearScreen();
         host.con.MoveCursor(1, 3);
-        host.con.PrintText("VOXPICK: choose a file. ESC leaves, F2 a new drive, F3 a new file pattern.");
+        host.con.PrintText(
+            "VOXPICK: choose a file. ESC leaves, F2 a new drive, F3 a new file pattern.");
         vox::PickFile(host.con, host.channels, *host.shell, spec, choice, "", 3, 20, 20, 50);
       } catch (const vox::DosError& error) {
         vox::FatalError(host.con, error.number, error.site);

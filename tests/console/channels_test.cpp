@@ -176,6 +176,15 @@ TEST_F(ChannelFiles, NamesAreCheckedBeforeAnythingOpens) {
   }
 }
 
+TEST_F(ChannelFiles, AReadOnlyFileIsRefusedForOutputAndLeftAsItWas) {
+  c.write("LOCKED.TXT", "keep");
+  chmod((c / "LOCKED.TXT").c_str(), 0444);
+  EXPECT_EQ(error([&] { channels.OpenTextFile("LOCKED.TXT", 4, OpenMode::kOutput); }), 75);
+  EXPECT_EQ(c.read("LOCKED.TXT"), "keep");
+  channels.OpenTextFile("LOCKED.TXT", 4, OpenMode::kInput);  // reading it is fine
+  EXPECT_EQ(channels.ReadLine(4), "keep");
+}
+
 TEST_F(ChannelFiles, HostErrorsBecomeTheirErrorNumbers) {
   struct Case {
     FaultyFiles::Call call;

@@ -13,7 +13,8 @@ namespace {
 // What the handlers may touch. Signal handlers can reach nothing else, so these few values
 // are the one place of process-wide state; they are set once when the terminal opens.
 int gWriteFd = -1;
-int gTtyFd = -1;
+int gModesFd = -1;
+int gScreenFd = -1;
 bool gHaveRestore = false;
 termios gRestore{};
 const char* gResetBytes = "";
@@ -29,10 +30,10 @@ void Forward(int signo) {
 }
 
 void Crash(int signo) {
-  if (gTtyFd >= 0) {
-    [[maybe_unused]] ssize_t n = write(gTtyFd, gResetBytes, std::strlen(gResetBytes));
-    if (gHaveRestore) tcsetattr(gTtyFd, TCSAFLUSH, &gRestore);
+  if (gScreenFd >= 0) {
+    [[maybe_unused]] ssize_t n = write(gScreenFd, gResetBytes, std::strlen(gResetBytes));
   }
+  if (gModesFd >= 0 && gHaveRestore) tcsetattr(gModesFd, TCSAFLUSH, &gRestore);
   signal(signo, SIG_DFL);
   raise(signo);
 }
@@ -47,7 +48,8 @@ void Install(int signo, void (*handler)(int)) {
 
 }  // namespace
 
-SignalPipe::SignalPipe(int ttyFd, const std::optional<termios>& restore, const char* resetBytes) {
+SignalPipe::SignalPipe(int modesFd, const std::optional<termios>& restore, int screenFd,
+                       const char* resetBytes) {
   int fds[2];
   if (pipe(fds) == 0) {
     for (int fd : fds) {
@@ -57,7 +59,8 @@ SignalPipe::SignalPipe(int ttyFd, const std::optional<termios>& restore, const c
     readFd_ = fds[0];
     gWriteFd = fds[1];
   }
-  gTtyFd = ttyFd;
+  gModesFd = modesFd;
+  gScreenFd = screenFd;
   gHaveRestore = restore.has_value();
   if (restore) gRestore = *restore;
   gResetBytes = resetBytes;
@@ -70,7 +73,7 @@ SignalPipe::~SignalPipe() {
   for (int signo : kCrashSignals) signal(signo, SIG_DFL);
   if (readFd_ >= 0) close(readFd_);
   if (gWriteFd >= 0) close(gWriteFd);
-  gWriteFd = gTtyFd = -1;
+  gWriteFd = gModesFd = gScreenFd = -1;
   gHaveRestore = false;
 }
 

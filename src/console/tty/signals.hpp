@@ -11,9 +11,11 @@ namespace vox {
 // terminal's wait reads; crash signals put the terminal back, then take their default action.
 class SignalPipe {
  public:
-  // Installs the handlers; `restore` is the terminal state a crash puts back on `ttyFd`, and
-  // `resetBytes` what it writes there first (shown cursor, plain colours). One at a time.
-  SignalPipe(int ttyFd, const std::optional<termios>& restore, const char* resetBytes);
+  // Installs the handlers; `restore` is the terminal state a crash puts back on `modesFd`, and
+  // `resetBytes` what it writes to `screenFd` first (shown cursor, plain colours); -1 for either
+  // descriptor when it is not a terminal. One at a time.
+  SignalPipe(int modesFd, const std::optional<termios>& restore, int screenFd,
+             const char* resetBytes);
   ~SignalPipe();
   SignalPipe(const SignalPipe&) = delete;
   SignalPipe& operator=(const SignalPipe&) = delete;

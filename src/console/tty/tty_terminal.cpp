@@ -61,7 +61,8 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
     termios modes{};
     if (tcgetattr(inFd_, &modes) == 0) savedModes_ = modes;
   }
-  signals_ = std::make_unique<SignalPipe>(inIsTty_ ? inFd_ : -1, savedModes_, kCrashReset);
+  signals_ = std::make_unique<SignalPipe>(inIsTty_ ? inFd_ : -1, savedModes_,
+                                          outIsTty_ ? outFd_ : -1, kCrashReset);
   enterRawMode();
   if (outIsTty_) {
     writeAll(Renderer::begin());
