@@ -14,14 +14,15 @@ constexpr int kLabelRow[18] = {4, 4, 6, 6, 7, 7, 8, 8, 10, 10, 11, 11, 12, 12, 1
 
 int LabelColumn(int element) { return element % 2 == 1 ? 40 : 55; }
 
-struct ColourScreen : ::testing::Test, DosMachine {
-  void SetUp() override { con.SetTextWindow(1, 25); }
+// The colour screen over a scratch drive.
+struct ColourRun : DosMachine {
+  ColourRun() { con.SetTextWindow(1, 25); }
 
-  void keys(std::initializer_list<Key> list) {
+  void keys(const std::vector<Key>& list) {
     for (Key k : list) terminal.press(k);
   }
   // Runs the screen on these keys, then looks at it once more and leaves with ESC.
-  void runThenLeave(std::initializer_list<Key> list) {
+  void runThenLeave(const std::vector<Key>& list) {
     keys(list);
     terminal.idle();
     terminal.press(Key::Char(kEsc));
@@ -42,6 +43,8 @@ struct ColourScreen : ::testing::Test, DosMachine {
     return RowGlyphs(terminal.shown(), row, from, to);
   }
 };
+
+struct ColourScreen : ::testing::Test, ColourRun {};
 
 const Key kUp = Key::Extended(scan::kUp), kDown = Key::Extended(scan::kDown),
           kLeft = Key::Extended(scan::kLeft), kRight = Key::Extended(scan::kRight),
@@ -80,17 +83,9 @@ TEST_F(ColourScreen, TheSelectionMovesAndStopsWithoutWrapping) {
       {"other keys change nothing", {Key::Char('x'), Key::Extended(scan::kF1), Key::Char('2')}, 1},
   };
   for (const Case& k : cases) {
-    DosMachine m;
-    m.con.SetTextWindow(1, 25);
-    for (Key key : k.keys) m.terminal.press(key);
-    m.terminal.idle();
-    m.terminal.press(kEscKey);
-    ColorSetup(m.con, m.channels);
-    int found = 0;
-    for (int e = 1; e <= 18; ++e) {
-      if (m.terminal.shown().at(kLabelRow[e - 1], LabelColumn(e)).attr == 0x0B) found = e;
-    }
-    EXPECT_EQ(found, k.element) << k.name;
+    ColourRun run;
+    run.runThenLeave(k.keys);
+    EXPECT_EQ(run.selected(), k.element) << k.name;
   }
 }
 
@@ -184,14 +179,10 @@ TEST_F(ColourScreen, PresetsFromTheMenuAndIgnoredKeys) {
        0x01},
   };
   for (const Case& k : cases) {
-    DosMachine m;
-    m.con.SetTextWindow(1, 25);
-    for (Key key : k.keys) m.terminal.press(key);
-    m.terminal.idle();
-    m.terminal.press(kEscKey);
-    ColorSetup(m.con, m.channels);
-    EXPECT_EQ(m.c.read("TINTS.DAT").size(), k.bytes);
-    EXPECT_EQ(m.terminal.shown().at(4, 55).attr, k.otherLabels);
+    ColourRun run;
+    run.runThenLeave(k.keys);
+    EXPECT_EQ(run.c.read("TINTS.DAT").size(), k.bytes);
+    EXPECT_EQ(run.labelAttr(2), k.otherLabels);
   }
 }
 
