@@ -79,6 +79,12 @@ std::string Console::PollKey() {
   return std::string(1, static_cast<char>(key->ch));
 }
 
+void Console::Present() {
+  if (presentedVersion_ == screen_.version()) return;
+  terminal_.present(screen_);
+  presentedVersion_ = screen_.version();
+}
+
 void Console::Beep() { terminal_.beep(); }
 
 float Console::SecondsSinceMidnight() { return static_cast<float>(clock_.secondsSinceMidnight()); }

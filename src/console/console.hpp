@@ -45,8 +45,9 @@ class Console {
   void PauseAndDiscardTypeAhead(std::chrono::milliseconds pause);
   // The hardware cursor, shown only while a command runs.
   void ShowCursor(bool visible) { screen_.setCursorVisible(visible); }
-  // Puts the screen on the terminal now: before a command runs and before the program ends.
-  void Present() { terminal_.present(screen_); }
+  // Puts the screen on the terminal: before a wait, before a command runs and before the
+  // program ends. A screen unchanged since it was last shown is not sent again.
+  void Present();
 
   const Screen& screen() const { return screen_; }
 
@@ -62,6 +63,7 @@ class Console {
   Terminal& terminal_;
   Clock& clock_;
   Screen screen_;
+  std::optional<std::uint64_t> presentedVersion_;
 };
 
 // A text at a row and column, ending the line: how the screens place each of their texts.

@@ -17,11 +17,13 @@ std::optional<Key> MemoryTerminal::readKey(std::chrono::milliseconds wait) {
   while (wait == kForever && !keys_.empty() && !keys_.front()) keys_.pop_front();
   if (keys_.empty()) {
     if (wait == kForever || ++emptyReads_ > kMostEmptyPolls) throw ScriptExhausted();
+    if (idleWaits_.size() < 1000) idleWaits_.push_back(wait);
     return std::nullopt;
   }
   emptyReads_ = 0;
   const std::optional<Key> key = keys_.front();
   keys_.pop_front();
+  if (!key) idleWaits_.push_back(wait);
   return key;
 }
 

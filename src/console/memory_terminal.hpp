@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal.hpp"
 
@@ -36,6 +37,8 @@ class MemoryTerminal final : public Terminal {
   int presents() const { return presents_; }
   int beeps() const { return beeps_; }
   int discards() const { return discards_; }
+  // The waits the program asked for, one entry a read that found no key.
+  const std::vector<std::chrono::milliseconds>& idleWaits() const { return idleWaits_; }
 
  private:
   bool interactive_;
@@ -45,6 +48,7 @@ class MemoryTerminal final : public Terminal {
   int beeps_ = 0;
   int discards_ = 0;
   long emptyReads_ = 0;
+  std::vector<std::chrono::milliseconds> idleWaits_;
 };
 
 }  // namespace vox

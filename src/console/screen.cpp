@@ -5,12 +5,14 @@ namespace vox {
 Screen::Screen() = default;
 
 void Screen::setColors(int foreground, int background) {
+  ++version_;
   foreColor_ = foreground;
   backColor_ = background;
   attribute_ = MakeAttribute(foreground, background);
 }
 
 void Screen::moveCursor(int row, int column) {
+  ++version_;
   cursorRow_ = row;
   cursorColumn_ = column;
 }
@@ -22,23 +24,26 @@ void Screen::setWindow(int top, int bottom) {
 }
 
 void Screen::clearWindow() {
+  ++version_;
   for (int row = windowTop_; row <= windowBottom_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column)
-      at(row, column) = Cell{' ', attribute_};
+      cellAt(row, column) = Cell{' ', attribute_};
   }
   moveCursor(windowTop_, 1);
 }
 
 void Screen::scrollWindow() {
   for (int row = windowTop_; row < windowBottom_; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) at(row, column) = at(row + 1, column);
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cellAt(row, column) = at(row + 1, column);
   }
   for (int column = 1; column <= kScreenColumns; ++column) {
-    at(windowBottom_, column) = Cell{' ', attribute_};
+    cellAt(windowBottom_, column) = Cell{' ', attribute_};
   }
 }
 
 void Screen::newLine() {
+  ++version_;
   cursorColumn_ = 1;
   if (cursorRow_ == kScreenRows && windowBottom_ < kScreenRows) {
     // Row 25 outside the window: the line end lands on the window's last row.
@@ -53,7 +58,7 @@ void Screen::newLine() {
 
 void Screen::storeChar(std::uint8_t c) {
   if (wrapPending()) newLine();
-  at(cursorRow_, cursorColumn_) = Cell{c, attribute_};
+  cellAt(cursorRow_, cursorColumn_) = Cell{c, attribute_};
   ++cursorColumn_;
 }
 
@@ -111,6 +116,7 @@ int Screen::writeChar(std::uint8_t c) {
 }
 
 int Screen::printItem(std::string_view text, bool endLine) {
+  ++version_;
   int bells = 0;
   const int room = kWrapPending - cursorColumn_;
   if (static_cast<int>(text.size()) > room && cursorColumn_ != 1) newLine();

@@ -33,7 +33,8 @@ class Screen {
   Screen();
 
   const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
-  Cell& at(int row, int column) { return cells_[index(row, column)]; }
+  // Grows with every change: a screen whose version has not moved need not be shown again.
+  std::uint64_t version() const { return version_; }
 
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }  // 1-81
@@ -47,11 +48,16 @@ class Screen {
   bool cursorVisible() const { return cursorVisible_; }
 
   void setColors(int foreground, int background);
-  void setBorder(int border) { borderColor_ = border; }
-  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+  void setBorder(int border) {
+    borderColor_ = border;
+    ++version_;
+  }
+  void setCursorVisible(bool visible) {
+    cursorVisible_ = visible;
+    ++version_;
+  }
   // The cursor position; a column of its own ends any pending wrap.
   void moveCursor(int row, int column);
-  void setRow(int row) { cursorRow_ = row; }
   void setWindow(int top, int bottom);
   void clearWindow();
 
@@ -69,6 +75,7 @@ class Screen {
 
  private:
   static int index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+  Cell& cellAt(int row, int column) { return cells_[index(row, column)]; }
   bool insideWindow() const { return cursorRow_ >= windowTop_ && cursorRow_ <= windowBottom_; }
   int writeChar(std::uint8_t c);
   void storeChar(std::uint8_t c);
@@ -85,6 +92,7 @@ class Screen {
   int borderColor_ = 0;
   std::uint8_t attribute_ = 0x07;
   bool cursorVisible_ = false;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace vox

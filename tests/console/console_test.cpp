@@ -143,8 +143,25 @@ TEST(ConsoleKeys, WaitingShowsTheScreenFirst) {
   m.con.WaitKey();
   EXPECT_EQ(RowGlyphs(m.terminal.shown(), 3, 3, 7), "shown");
   const int before = m.terminal.presents();
+  m.con.PrintText("more");
   m.con.PollKey();  // nothing typed: the screen is shown while the terminal waits
   EXPECT_EQ(m.terminal.presents(), before + 1);
+  m.con.PollKey();  // nothing changed since: nothing is sent again
+  EXPECT_EQ(m.terminal.presents(), before + 1);
+}
+
+TEST(ConsoleKeys, PollKeyLetsTheTerminalWaitBrieflyWhenNoKeyIsReady) {
+  ConsoleMachine m;
+  m.terminal.type("a");
+  EXPECT_EQ(m.con.PollKey(), "a");
+  EXPECT_TRUE(m.terminal.idleWaits().empty());  // a ready key is taken without waiting
+  EXPECT_EQ(m.con.PollKey(), "");
+  // First a look without waiting, then one short wait: a polling loop sleeps in the terminal
+  // instead of spinning, and a key arriving during the wait is taken at once.
+  ASSERT_EQ(m.terminal.idleWaits().size(), 2u);
+  EXPECT_EQ(m.terminal.idleWaits()[0].count(), 0);
+  EXPECT_GE(m.terminal.idleWaits()[1].count(), 10);
+  EXPECT_LE(m.terminal.idleWaits()[1].count(), 20);
 }
 
 TEST(ConsoleKeys, PrintingAloneNeverShowsTheScreen) {

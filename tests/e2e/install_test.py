@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import ALT_C, DOWN, ESC, UP, Pane, cpu_seconds, headless_cells, text  # noqa: E402
+from tmux_harness import DOWN, ESC, UP, Pane, headless_cells, text  # noqa: E402
 
 VOXPREP, HEADLESS, DEMO = (os.path.abspath(p) for p in sys.argv[1:4])
 PRODUCT_FILES = ["VOXRUN.EXE", "QSHOW.EXE", "DOCUMENT.TXT", "INSTALL.TXT", "REGISTER.TXT"]
@@ -176,17 +176,6 @@ class InstallTest(unittest.TestCase):
         self.assert_ended_cleanly()
         self.assertFalse(self.exists("NOPE"))
         self.assertFalse(self.exists("VOXRUN.CFG"))
-
-    def test_the_colour_screen_waits_without_using_the_processor(self):
-        self.start()
-        self.pane.type(TO_COLOURS)
-        self.pane.cells()
-        pid = self.pane.pid()
-        start = cpu_seconds(pid)
-        time.sleep(3)
-        self.assertLess(cpu_seconds(pid) - start, 0.3)
-        self.pane.type(ALT_C + ESC + ESC)
-        self.assertIn("Installation Path", self.pane.text())
 
 
 if __name__ == "__main__":

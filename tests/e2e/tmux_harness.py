@@ -30,7 +30,8 @@ class Pane:
         script = (
             "cd %(folder)s; stty -g > %(w)s/before; "
             "sh -c 'echo $$ > %(w)s/pid; exec env %(env)s %(program)s'; "
-            "echo $? > %(w)s/status; stty -g > %(w)s/after; sleep 600"
+            "echo $? > %(w)s/status; stty -g > %(w)s/after.part; mv %(w)s/after.part %(w)s/after; "
+            "sleep 600"
         ) % {"folder": self.folder, "w": self.work, "program": program, "env": envs}
         tmux("new-session", "-d", "-s", self.name, "-x", str(columns), "-y", str(rows),
              "sh", "-c", script)

@@ -267,7 +267,7 @@ TEST(TimedPause, EndsOnTimeAcrossMidnight) {
   FakeClock clock;
   clock.readings = {86399, 86399.5f, 0.25f, 0.75f, 1.25f, 1.75f};
   Console con(terminal, clock);
-  TimedPause(con, 2, 0);
+  TimedPause(con, 2, 1);
   EXPECT_EQ(terminal.seen.size(), 4u);  // it ended with the reading past 86401
 }
 
