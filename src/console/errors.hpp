@@ -44,4 +44,7 @@ struct ProgramEnd {
 
 [[noreturn]] inline void Raise(int number, Site site) { throw DosError{number, site}; }
 
+// The orderly end of the run: ESC where it ends the program, and the last key.
+[[noreturn]] inline void EndProgram() { throw ProgramEnd{0}; }
+
 }  // namespace vox

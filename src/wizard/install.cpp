@@ -32,8 +32,6 @@ constexpr ProductFile kProductFiles[] = {
     {"COPY REGISTER.TXT ", 11, "REGISTER.TXT    Registration Form."},
 };
 
-[[noreturn]] void EndProgram() { throw ProgramEnd{0}; }
-
 }  // namespace
 
 void WriteCfgFile(Wizard& w, const std::string& path) {

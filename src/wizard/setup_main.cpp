@@ -26,8 +26,6 @@ void DrawWizardFrame(Wizard& w, float bottom) {
             w.frameShadow);
 }
 
-[[noreturn]] void EndProgram() { throw ProgramEnd{0}; }
-
 }  // namespace
 
 void FillBackdrop(Console& con) {
