@@ -21,11 +21,13 @@ class Pane:
     recorded before and after and the exit status kept."""
 
     SOCKET = "voxprep-e2e-%d" % os.getpid()
+    _made = 0
 
     def __init__(self, program, folder=None, columns=80, rows=25, env=None):
         self.work = tempfile.mkdtemp(prefix="voxprep-e2e-")
         self.folder = folder or self.work
-        self.name = "p%d" % int(time.time() * 1000 % 1e9)
+        Pane._made += 1
+        self.name = "p%d" % Pane._made
         envs = " ".join("%s=%s" % kv for kv in (env or {}).items())
         script = (
             "cd %(folder)s; stty -g > %(w)s/before; "
