@@ -7,14 +7,14 @@
 #include "colors/color_table.hpp"
 #include "console/ascii.hpp"
 #include "console/keys.hpp"
+#include "console/pc_colors.hpp"
 #include "panelkit/color_picker.hpp"
 #include "panelkit/frame.hpp"
 
 namespace vox {
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kRed = 4, kDarkGrey = 8, kLightGreen = 10, kLightCyan = 11,
-              kYellow = 14, kWhite = 15;
+using namespace pc_color;
 
 // The entries that colour the screen itself: the selected label in Main Menu Text, the others
 // in Main Menu Cursor, the custom menu's shadow in Main Menu Border.

@@ -7,6 +7,7 @@
 #include "console/ascii.hpp"
 #include "console/glyphs.hpp"
 #include "console/keys.hpp"
+#include "console/pc_colors.hpp"
 
 namespace vox {
 namespace {
@@ -23,8 +24,7 @@ constexpr std::array<std::string_view, 8> kBackgroundNames = {
 };
 
 constexpr int kNameLineWidth = 25;
-constexpr int kWhite = 15;
-constexpr int kBlack = 0;
+using namespace pc_color;
 
 // The name of a colour number, chosen by exact equality: a number that is not whole has none.
 template <std::size_t N>

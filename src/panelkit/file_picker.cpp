@@ -4,6 +4,7 @@
 
 #include "console/ascii.hpp"
 #include "console/keys.hpp"
+#include "console/pc_colors.hpp"
 #include "console/whole_number.hpp"
 #include "panelkit/field.hpp"
 #include "panelkit/frame.hpp"
@@ -18,8 +19,8 @@ constexpr const char* kFolderList = "DIRECT.LST";
 const std::string kRootEntry = " .            ";
 const std::string kParentEntry = " ..           ";
 
-constexpr int kBlack = 0, kCyan = 3, kRed = 4, kLightGreen = 10, kYellow = 14, kWhite = 15;
-constexpr float kShadowColor = 5;
+using namespace pc_color;
+constexpr float kShadowColor = kMagenta;
 
 // A listed name as an entry: padded with blanks to 12 (a longer one stays whole), framed by
 // one blank on each side.

@@ -7,7 +7,7 @@
 namespace vox {
 namespace {
 
-using namespace wizard_color;
+using namespace pc_color;
 
 constexpr int kFileChannel = 4;
 constexpr float kTextColumn = 15;

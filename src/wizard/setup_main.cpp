@@ -8,7 +8,7 @@
 namespace vox {
 namespace {
 
-using namespace wizard_color;
+using namespace pc_color;
 
 constexpr std::string_view kIntroductionTitle = "Vox-Run Installation and Set-Up:  Introduction";
 constexpr std::string_view kModemTitle = "Vox-Run Installation and Set-Up:  Modem Installation";

@@ -6,6 +6,7 @@
 
 #include "console/channels.hpp"
 #include "console/console.hpp"
+#include "console/pc_colors.hpp"
 #include "console/shell/shell.hpp"
 #include "panelkit/field.hpp"
 #include "wizard/settings.hpp"
@@ -32,18 +33,6 @@ struct Wizard {
   std::string frameStyle = "3";
   float frameShadow = 1;
 };
-
-// Colours of the wizard's screens.
-namespace wizard_color {
-inline constexpr int kBlack = 0;
-inline constexpr int kBlue = 1;
-inline constexpr int kRed = 4;
-inline constexpr int kLightBlue = 9;
-inline constexpr int kLightGreen = 10;
-inline constexpr int kLightCyan = 11;
-inline constexpr int kYellow = 14;
-inline constexpr int kWhite = 15;
-}  // namespace wizard_color
 
 // The light shade in all 2,000 cells, one by one, in the current colours; nothing scrolls.
 void FillBackdrop(Console& con);
