@@ -18,6 +18,24 @@ fs::path Canonical(const fs::path& folder) {
   return error ? fs::absolute(folder) : canonical;
 }
 
+// The DOS name of a host entry, or nothing when DOS cannot see it: a dot-file (the host's
+// hidden files) or a name that is not a valid DOS name once upper-cased.
+std::optional<std::string> DosNameOf(const fs::path& host) {
+  const std::string hostName = host.filename().string();
+  if (hostName.empty() || hostName[0] == '.') return std::nullopt;
+  std::string dosName = UpperAscii(hostName);
+  if (!IsValidDosComponent(dosName, Wildcards::kRefused)) return std::nullopt;
+  return dosName;
+}
+
+// Of two host entries with the same DOS name, the one DOS sees: the exact upper-case name (the
+// one this program itself would have created), else the first host name in order.
+bool Preferred(const fs::path& candidate, const fs::path& current, const std::string& dosName) {
+  const std::string a = candidate.filename().string(), b = current.filename().string();
+  if ((a == dosName) != (b == dosName)) return a == dosName;
+  return a < b;
+}
+
 }  // namespace
 
 Drives::Drives(const fs::path& startFolder, const std::map<char, fs::path>& folders) {
@@ -75,17 +93,13 @@ bool Drives::inside(char drive, const fs::path& host) const {
 std::optional<DosEntry> Drives::lookup(const fs::path& folder, std::string_view name,
                                        char drive) const {
   std::error_code error;
-  // The exact upper-case name first: the one this program itself would have created.
   std::optional<DosEntry> found;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    const std::string hostName = entry.path().filename().string();
-    if (hostName.empty() || hostName[0] == '.') continue;
-    const std::string dosName = UpperAscii(hostName);
-    if (dosName != name || !IsValidDosComponent(dosName, Wildcards::kRefused)) continue;
-    if (!inside(drive, entry.path())) continue;
-    DosEntry candidate{dosName, entry.path(), entry.is_directory(error)};
-    if (hostName == dosName) return candidate;
-    if (!found || hostName < found->host.filename().string()) found = candidate;
+    const std::optional<std::string> dosName = DosNameOf(entry.path());
+    if (!dosName || *dosName != name || !inside(drive, entry.path())) continue;
+    if (!found || Preferred(entry.path(), found->host, *dosName)) {
+      found = DosEntry{*dosName, entry.path(), entry.is_directory(error)};
+    }
   }
   return found;
 }
@@ -125,15 +139,16 @@ std::vector<DosEntry> Drives::list(const DosPath& directory) const {
   if (!folder) return entries;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(*folder, error)) {
-    const std::string hostName = entry.path().filename().string();
-    if (hostName.empty() || hostName[0] == '.') continue;
-    const std::string dosName = UpperAscii(hostName);
-    if (!IsValidDosComponent(dosName, Wildcards::kRefused)) continue;
-    if (!inside(directory.drive, entry.path())) continue;
-    const bool taken = std::any_of(entries.begin(), entries.end(),
-                                   [&](const DosEntry& e) { return e.name == dosName; });
-    if (taken) continue;
-    entries.push_back({dosName, entry.path(), entry.is_directory(error)});
+    const std::optional<std::string> dosName = DosNameOf(entry.path());
+    if (!dosName || !inside(directory.drive, entry.path())) continue;
+    DosEntry visible{*dosName, entry.path(), entry.is_directory(error)};
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [&](const DosEntry& e) { return e.name == *dosName; });
+    if (same == entries.end()) {
+      entries.push_back(std::move(visible));
+    } else if (Preferred(visible.host, same->host, *dosName)) {
+      *same = std::move(visible);
+    }
   }
   std::sort(entries.begin(), entries.end(),
             [](const DosEntry& a, const DosEntry& b) { return a.name < b.name; });

@@ -68,6 +68,26 @@ TEST(Drives, DotFilesAndNamesDosCannotHoldAreInvisible) {
   EXPECT_EQ(ErrorOf([&] { Path(drives, "\\.HIDDEN"); }), 64);  // not even nameable
 }
 
+TEST(Drives, OfTwoHostNamesForOneDosNameListingAndLookupTakeTheSame) {
+  ScratchFolder folder;
+  folder.write("aa.txt", "lower");
+  folder.write("AA.TXT", "upper");
+  folder.write("Bb.txt", "mixed");
+  folder.write("bB.txt", "other");
+  Drives drives(folder.path());
+  for (const char* name : {"\\AA.TXT", "\\BB.TXT"}) {
+    const auto found = drives.find(Path(drives, name));
+    ASSERT_TRUE(found.has_value()) << name;
+    bool listedTheSame = false;
+    for (const DosEntry& e : drives.list(Path(drives, "\\"))) {
+      if (e.name == found->name) listedTheSame = e.host == found->host;
+    }
+    EXPECT_TRUE(listedTheSame) << name;
+  }
+  EXPECT_EQ(drives.find(Path(drives, "\\AA.TXT"))->host.filename(), "AA.TXT");
+  EXPECT_EQ(drives.list(Path(drives, "\\")).size(), 2u);
+}
+
 TEST(Drives, NoPathLeavesItsDrive) {
   ScratchFolder outside;
   outside.write("secret.txt", "secret");
