@@ -75,25 +75,39 @@ CopyResult CopyBytes(const fs::path& from, const fs::path& to) {
   return CopyResult::kCopied;
 }
 
+// An entry of a listing with what one stat tells of it, read once for sorting and printing.
+struct Listed {
+  DosEntry entry;
+  std::uintmax_t size = 0;  // 0 for a folder
+  std::time_t written = 0;
+};
+
+Listed Describe(const DosEntry& entry) {
+  Listed listed{entry};
+  struct stat info {};
+  if (::stat(entry.host.c_str(), &info) == 0) {
+    if (!entry.directory) listed.size = static_cast<std::uintmax_t>(info.st_size);
+    listed.written = info.st_mtime;
+  }
+  return listed;
+}
+
 // One line of the classic listing: name, extension, size or <DIR>, date and time.
-std::string ListingLine(const DosEntry& entry) {
+std::string ListingLine(const Listed& listed) {
+  const DosEntry& entry = listed.entry;
   const auto dot = entry.name.find('.');
   std::string base = entry.name.substr(0, dot);
   std::string extension = dot == std::string::npos ? "" : entry.name.substr(dot + 1);
   base.resize(8, ' ');
   extension.resize(3, ' ');
-  std::error_code error;
   char size[16];
   if (entry.directory) {
     std::snprintf(size, sizeof size, "%-10s", "<DIR>");
   } else {
-    std::snprintf(size, sizeof size, "%10llu",
-                  static_cast<unsigned long long>(fs::file_size(entry.host, error)));
+    std::snprintf(size, sizeof size, "%10llu", static_cast<unsigned long long>(listed.size));
   }
-  struct stat info {};
-  const std::time_t when = ::stat(entry.host.c_str(), &info) == 0 ? info.st_mtime : 0;
   std::tm local{};
-  localtime_r(&when, &local);
+  localtime_r(&listed.written, &local);
   char stamp[32];
   const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
   std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday,
@@ -129,8 +143,9 @@ std::vector<SortKey> SortKeys(const std::vector<std::string>& switches) {
   return keys;
 }
 
-int Compare(const DosEntry& a, const DosEntry& b, char key) {
-  std::error_code error;
+int Compare(const Listed& x, const Listed& y, char key) {
+  const DosEntry& a = x.entry;
+  const DosEntry& b = y.entry;
   const auto extensionOf = [](const std::string& name) {
     const auto dot = name.find('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -140,16 +155,10 @@ int Compare(const DosEntry& a, const DosEntry& b, char key) {
       return a.name.compare(b.name);
     case 'E':
       return extensionOf(a.name).compare(extensionOf(b.name));
-    case 'S': {
-      const auto sa = a.directory ? 0 : fs::file_size(a.host, error);
-      const auto sb = b.directory ? 0 : fs::file_size(b.host, error);
-      return sa < sb ? -1 : sa > sb ? 1 : 0;
-    }
-    case 'D': {
-      const auto ta = fs::last_write_time(a.host, error);
-      const auto tb = fs::last_write_time(b.host, error);
-      return ta < tb ? -1 : ta > tb ? 1 : 0;
-    }
+    case 'S':
+      return x.size < y.size ? -1 : x.size > y.size ? 1 : 0;
+    case 'D':
+      return x.written < y.written ? -1 : x.written > y.written ? 1 : 0;
     case 'G':
       return (a.directory == b.directory) ? 0 : a.directory ? -1 : 1;
     default:
@@ -382,14 +391,14 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
     if (s == "AD" || s == "A:D") foldersOnly = true;
     if (s == "A-D" || s == "A:-D") filesOnly = true;
   }
-  std::vector<DosEntry> entries;
+  std::vector<Listed> entries;
   for (const DosEntry& entry : drives_.list(folder)) {
     if (foldersOnly && !entry.directory) continue;
     if (filesOnly && entry.directory) continue;
-    if (MatchesDosPattern(entry.name, pattern)) entries.push_back(entry);
+    if (MatchesDosPattern(entry.name, pattern)) entries.push_back(Describe(entry));
   }
   const std::vector<SortKey> keys = SortKeys(command.switches);
-  std::stable_sort(entries.begin(), entries.end(), [&keys](const DosEntry& a, const DosEntry& b) {
+  std::stable_sort(entries.begin(), entries.end(), [&keys](const Listed& a, const Listed& b) {
     for (const SortKey& k : keys) {
       const int order = Compare(a, b, k.key);
       if (order != 0) return k.reversed ? order > 0 : order < 0;
@@ -402,7 +411,7 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
   }
 
   if (bare) {
-    for (const DosEntry& entry : entries) out.line(entry.name);
+    for (const Listed& listed : entries) out.line(listed.entry.name);
     return;
   }
   out.line("");
@@ -411,12 +420,11 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
   out.line("");
   std::uintmax_t bytes = 0;
   int fileCount = 0;
-  std::error_code error;
-  for (const DosEntry& entry : entries) {
-    out.line(ListingLine(entry));
-    if (!entry.directory) {
+  for (const Listed& listed : entries) {
+    out.line(ListingLine(listed));
+    if (!listed.entry.directory) {
       ++fileCount;
-      bytes += fs::file_size(entry.host, error);
+      bytes += listed.size;
     }
   }
   char summary[64];
