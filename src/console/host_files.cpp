@@ -15,38 +15,6 @@ T OrErrno(T result) {
   return result < 0 ? static_cast<T>(-errno) : result;
 }
 
-}  // namespace
-
-int PosixFiles::open(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return OrErrno(fd);
-}
-
-ssize_t PosixFiles::read(int fd, void* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return OrErrno(n);
-}
-
-ssize_t PosixFiles::write(int fd, const void* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::write(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return OrErrno(n);
-}
-
-int PosixFiles::close(int fd) { return OrErrno(::close(fd)); }
-
-int PosixFiles::unlink(const std::string& path) { return OrErrno(::unlink(path.c_str())); }
-
-namespace {
-
 int ErrorNumber(int hostErrno, HostCall call) {
   switch (hostErrno) {
     case ENOENT:
@@ -86,6 +54,34 @@ int ErrorNumber(int hostErrno, HostCall call) {
 }
 
 }  // namespace
+
+int PosixFiles::open(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return OrErrno(fd);
+}
+
+ssize_t PosixFiles::read(int fd, void* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return OrErrno(n);
+}
+
+ssize_t PosixFiles::write(int fd, const void* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::write(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return OrErrno(n);
+}
+
+int PosixFiles::close(int fd) { return OrErrno(::close(fd)); }
+
+int PosixFiles::unlink(const std::string& path) { return OrErrno(::unlink(path.c_str())); }
 
 int DosErrorOf(int hostErrno, HostCall call) {
   const int number = ErrorNumber(hostErrno, call);
