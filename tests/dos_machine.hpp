@@ -58,9 +58,9 @@ class ScratchFolder {
 // built-in interpreter.
 struct DosMachine : ConsoleMachine {
   ScratchFolder c;
-  Drives drives{c.path()};
   PosixFiles files;
-  Channels channels{drives, files};
+  Drives drives{files, c.path()};
+  Channels channels{drives};
   BuiltinShell shell{drives};
 };
 

@@ -1,6 +1,5 @@
 #include "console/channels.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -15,24 +14,20 @@ constexpr char kCtrlZ = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-bool IsHostDirectory(const std::filesystem::path& host) {
-  std::error_code error;
-  return std::filesystem::is_directory(host, error);
-}
-
-bool IsReadOnlyFile(const std::filesystem::path& host) {
-  struct stat info {};
-  return ::stat(host.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
-}
-
 }  // namespace
 
 Channels::~Channels() {
+  // The program's end: what is buffered is written out and every complete new file takes its
+  // place; one whose writing failed is dropped, leaving the old file as it was.
   for (auto& [numberKey, c] : open_) {
-    if (c->mode == OpenMode::kOutput && c->used > 0) {
-      files_.write(c->fd, c->buffer.data(), c->used);
+    if (c->mode == OpenMode::kOutput && !c->failed) {
+      try {
+        flush(*c, Site::current());
+        c->output.commit();
+      } catch (const DosError&) {
+      }
     }
-    files_.close(c->fd);
+    if (c->input.valid()) files_.close(c->input.release());
   }
 }
 
@@ -48,48 +43,56 @@ Channels::Channel& Channels::channel(float channelNumber, const Site& site) {
   return *it->second;
 }
 
+bool Channels::inUse(const std::optional<FileId>& file, const Replacement* replacing,
+                     const Channel* self) const {
+  for (const auto& [n, c] : open_) {
+    if (c.get() == self) continue;
+    if (file && c->mode == OpenMode::kInput && c->id == *file) return true;
+    if (c->mode == OpenMode::kOutput && c->output.active()) {
+      if (file && c->output.replaced() == file) return true;
+      if (replacing && c->output.sameTarget(*replacing)) return true;
+    }
+  }
+  return false;
+}
+
 void Channels::OpenTextFile(std::string_view name, float channelNumber, OpenMode mode, Site site) {
   const int n = number(channelNumber, site);
   if (isOpen(n)) Raise(err::kFileAlreadyOpen, site);
   const DosPath path = drives_.resolve(name, Wildcards::kRefused, site);
   if (path.components.empty()) Raise(err::kBadFileName, site);
+  DriveFolder& folder = drives_.folder(path.drive);
 
-  const std::optional<std::filesystem::path> host = drives_.hostPathFor(path);
-  if (!host) Raise(err::kPathNotFound, site);
-  if (IsHostDirectory(*host)) Raise(err::kPathFileAccessError, site);
-
-  int fd;
-  if (mode == OpenMode::kInput) {
-    if (!drives_.find(path)) Raise(err::kFileNotFound, site);
-    fd = files_.open(host->string(), O_RDONLY);
-    if (fd < 0) Raise(DosErrorOf(-fd, HostCall::kOpenInput), site);
-  } else {
-    for (const auto& [other, c] : open_) {
-      if (c->host == *host) Raise(err::kFileAlreadyOpen, site);
-    }
-    // A read-only file is refused as DOS refuses it, even to a user the host would let write.
-    if (IsReadOnlyFile(*host)) Raise(err::kPathFileAccessError, site);
-    fd = files_.open(host->string(), O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) Raise(DosErrorOf(-fd, HostCall::kOpenOutput), site);
-  }
   auto c = std::make_unique<Channel>();
-  c->fd = fd;
   c->mode = mode;
-  c->host = *host;
+  if (mode == OpenMode::kInput) {
+    HostResult<UniqueFd> opened = folder.openInput(path.components);
+    if (!opened) Raise(DosErrorOf(opened.error, HostCall::kOpenInput), site);
+    c->input = std::move(opened.value);
+    struct stat info {};
+    if (fstat(c->input.get(), &info) == 0) c->id = FileId{info.st_dev, info.st_ino};
+  } else {
+    HostResult<Replacement> created = folder.replace(path.components);
+    if (!created) Raise(DosErrorOf(created.error, HostCall::kOpenOutput), site);
+    if (inUse(created.value.replaced(), &created.value, nullptr))
+      Raise(err::kFileAlreadyOpen, site);
+    c->output = std::move(created.value);
+  }
   open_[n] = std::move(c);
 }
 
 void Channels::flush(Channel& c, const Site& site) {
   std::size_t done = 0;
   while (done < c.used) {
-    const ssize_t n = files_.write(c.fd, c.buffer.data() + done, c.used - done);
-    if (n < 0) {
+    const ssize_t n = files_.write(c.output.fd(), c.buffer.data() + done, c.used - done);
+    if (n <= 0) {
+      // The new file is dropped at once, so that no end of the program can put a half-written
+      // file in the old one's place.
       c.used = 0;
-      Raise(DosErrorOf(static_cast<int>(-n), HostCall::kWrite), site);
-    }
-    if (n == 0) {
-      c.used = 0;
-      Raise(err::kDiskFull, site);  // the medium took fewer bytes than were written
+      c.failed = true;
+      c.output.discard();
+      // n == 0: the medium took fewer bytes than were written.
+      Raise(n == 0 ? err::kDiskFull : DosErrorOf(static_cast<int>(-n), HostCall::kWrite), site);
     }
     done += static_cast<std::size_t>(n);
   }
@@ -98,6 +101,7 @@ void Channels::flush(Channel& c, const Site& site) {
 
 void Channels::append(Channel& c, std::string_view bytes, const Site& site) {
   if (c.mode != OpenMode::kOutput) Raise(err::kBadFileMode, site);
+  if (c.failed) return;  // already reported; nothing more reaches the medium
   while (!bytes.empty()) {
     const std::size_t room = kBufferSize - c.used;
     const std::size_t part = std::min(room, bytes.size());
@@ -122,7 +126,7 @@ std::optional<char> Channels::peek(Channel& c, const Site& site) {
   if (c.dataEnded) return std::nullopt;
   if (c.next == c.used) {
     if (c.ended) return std::nullopt;
-    const ssize_t n = files_.read(c.fd, c.buffer.data(), kBufferSize);
+    const ssize_t n = files_.read(c.input.get(), c.buffer.data(), kBufferSize);
     if (n < 0) Raise(DosErrorOf(static_cast<int>(-n), HostCall::kRead), site);
     c.used = static_cast<std::size_t>(n);
     c.next = 0;
@@ -151,7 +155,9 @@ std::optional<char> Channels::peekData(Channel& c, const Site& site) {
 bool Channels::AtEndOfFile(float channelNumber, Site site) {
   Channel& c = channel(channelNumber, site);
   if (c.mode != OpenMode::kInput) Raise(err::kBadFileMode, site);
-  return !peek(c, site).has_value();
+  // Bytes 0 are never delivered, so a file that ends in them has ended already: the end that
+  // this reports is the one the next read would meet.
+  return !peekData(c, site).has_value();
 }
 
 std::string Channels::ReadLine(float channelNumber, Site site) {
@@ -172,8 +178,10 @@ std::string Channels::ReadLine(float channelNumber, Site site) {
 std::string Channels::ReadItem(float channelNumber, Site site) {
   Channel& c = channel(channelNumber, site);
   if (c.mode != OpenMode::kInput) Raise(err::kInputPastEnd, site);
-  while (peekData(c, site) == ' ') take(c);
   if (!peekData(c, site)) Raise(err::kInputPastEnd, site);
+  // Blanks left after the last separator ("A, ") are an empty last item, so that a loop that
+  // reads until the end meets the end after it instead of running past it.
+  while (peekData(c, site) == ' ') take(c);
 
   std::string item;
   if (peekData(c, site) == '"') {
@@ -229,17 +237,14 @@ void Channels::closeChannel(int channelNumber, const Site& site) {
   if (it == open_.end()) return;
   std::unique_ptr<Channel> c = std::move(it->second);
   open_.erase(it);
-  int failure = 0;
-  if (c->mode == OpenMode::kOutput && c->used > 0) {
-    try {
-      flush(*c, site);
-    } catch (const DosError& e) {
-      failure = e.number;
-    }
+  if (c->mode == OpenMode::kInput) {
+    const int closed = files_.close(c->input.release());
+    if (closed < 0) Raise(DosErrorOf(-closed, HostCall::kClose), site);
+    return;
   }
-  const int closed = files_.close(c->fd);
-  if (failure != 0) Raise(failure, site);
-  if (closed < 0) Raise(DosErrorOf(-closed, HostCall::kClose), site);
+  if (c->failed) return;
+  flush(*c, site);
+  if (const int error = c->output.commit()) Raise(DosErrorOf(error, HostCall::kClose), site);
 }
 
 void Channels::CloseFile(float channelNumber, Site site) {
@@ -255,23 +260,25 @@ void Channels::CloseAll(Site site) {
 void Channels::DeleteFiles(std::string_view pattern, Site site) {
   const DosPath path = drives_.resolve(pattern, Wildcards::kAllowed, site);
   if (path.components.empty()) Raise(err::kFileNotFound, site);
-  if (!drives_.findDirectory(path.parent())) Raise(err::kPathNotFound, site);
+  const std::optional<std::vector<DosEntry>> entries = drives_.list(path.parent());
+  if (!entries) Raise(err::kPathNotFound, site);
 
   std::vector<DosEntry> matches;
-  for (const DosEntry& entry : drives_.list(path.parent())) {
+  for (const DosEntry& entry : *entries) {
     if (!entry.directory && MatchesDosPattern(entry.name, path.name())) matches.push_back(entry);
   }
   if (matches.empty()) Raise(err::kFileNotFound, site);
   for (const DosEntry& entry : matches) {
-    for (const auto& [n, c] : open_) {
-      if (c->host == entry.host) Raise(err::kFileAlreadyOpen, site);
-    }
+    if (inUse(entry.id, nullptr, nullptr)) Raise(err::kFileAlreadyOpen, site);
   }
   for (const DosEntry& entry : matches) {
     // A read-only file is refused, as DOS refuses to delete one.
-    if (IsReadOnlyFile(entry.host)) Raise(err::kPathFileAccessError, site);
-    const int result = files_.unlink(entry.host.string());
-    if (result < 0) Raise(DosErrorOf(-result, HostCall::kDelete), site);
+    if (entry.readOnly) Raise(err::kPathFileAccessError, site);
+    DosPath file = path.parent();
+    file.components.push_back(entry.name);
+    if (const int error = drives_.folder(path.drive).remove(file.components)) {
+      Raise(DosErrorOf(error, HostCall::kDelete), site);
+    }
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,12 +16,14 @@ enum class OpenMode { kInput, kOutput };
 
 // The numbered text files, 1 to 255. Lines end in CR LF; Ctrl+Z ends the readable data; bytes
 // 0 are dropped on reading. Each channel has a 512-byte buffer, so a failure of the medium may
-// show at a later write or at the close. Every failure raises its error number.
+// show at a later write or at the close. Every failure raises its error number. A file opened
+// for output is written beside the one it replaces and takes its place only when it is closed
+// complete: a failure on the way leaves the old file as it was and no new one behind.
 class Channels {
  public:
   static constexpr int kBufferSize = 512;
 
-  Channels(Drives& drives, HostFiles& files) : drives_(drives), files_(files) {}
+  explicit Channels(Drives& drives) : drives_(drives), files_(drives.files()) {}
   // The program's end closes every channel and writes out what is buffered.
   ~Channels();
   Channels(const Channels&) = delete;
@@ -45,9 +46,11 @@ class Channels {
 
  private:
   struct Channel {
-    int fd = -1;
     OpenMode mode = OpenMode::kInput;
-    std::filesystem::path host;
+    UniqueFd input;       // input: the file
+    FileId id;            // input: which host file it is
+    Replacement output;   // output: the new file
+    bool failed = false;  // output: a write failed, so the new file was dropped
     std::array<char, kBufferSize> buffer{};
     std::size_t used = 0;    // bytes in the buffer
     std::size_t next = 0;    // input: the next byte to deliver
@@ -65,6 +68,9 @@ class Channels {
   // The next byte that is not a 0.
   std::optional<char> peekData(Channel& c, const Site& site);
   void closeChannel(int channelNumber, const Site& site);
+  // Whether a channel other than `self` has this host file open, or will replace it.
+  bool inUse(const std::optional<FileId>& file, const Replacement* replacing,
+             const Channel* self) const;
 
   Drives& drives_;
   HostFiles& files_;

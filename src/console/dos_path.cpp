@@ -1,5 +1,7 @@
 #include "console/dos_path.hpp"
 
+#include <optional>
+
 #include "console/ascii.hpp"
 
 namespace vox {
@@ -34,6 +36,20 @@ std::string CutTo83(const std::string& component) {
   base = TrimTrailingBlanks(base.substr(0, std::min<std::size_t>(base.size(), 8)));
   extension = TrimTrailingBlanks(extension.substr(0, std::min<std::size_t>(extension.size(), 3)));
   return extension.empty() ? base : base + "." + extension;
+}
+
+// One component of a name, upper-cased and cut to 8.3, or nothing when the rules refuse it:
+// a refused character, a second dot, or a name that begins with a dot (the host's hidden
+// files) or is empty once cut. "." and ".." are the caller's to resolve first.
+std::optional<std::string> NormalComponent(std::string_view component, Wildcards wildcards) {
+  if (component.empty() || component[0] == '.') return std::nullopt;
+  if (component.find('.') != component.rfind('.')) return std::nullopt;
+  for (char c : component) {
+    if (IsRefused(c, wildcards) || IsSeparator(c)) return std::nullopt;
+  }
+  std::string cut = CutTo83(UpperAscii(component));
+  if (cut.empty() || cut[0] == '.') return std::nullopt;
+  return cut;
 }
 
 // The part of a name before its first dot and the part after it.
@@ -106,24 +122,18 @@ DosPath ResolveDosName(std::string_view name, const DosContext& context, Wildcar
       if (!path.components.empty()) path.components.pop_back();
       continue;
     }
-    if (component[0] == '.' || component.find('.') != component.rfind('.')) refuse();
-    std::string cut = CutTo83(component);
-    if (cut.empty() || cut[0] == '.') refuse();
-    path.components.push_back(std::move(cut));
+    std::optional<std::string> normal = NormalComponent(component, wildcards);
+    if (!normal) refuse();
+    path.components.push_back(std::move(*normal));
   }
   if (path.text().size() > kMaxDosName) refuse();
   return path;
 }
 
 bool IsValidDosComponent(std::string_view component, Wildcards wildcards) {
-  if (component.empty() || component == "." || component == "..") return false;
-  for (char c : component) {
-    if (IsRefused(c, wildcards) || c == '\\' || c == '/' || c == ' ') return false;
-  }
-  const auto [base, extension] = SplitExtension(component);
-  if (extension.find('.') != std::string_view::npos) return false;
-  if (component.find('.') != std::string_view::npos && extension.empty()) return false;
-  return !base.empty() && base.size() <= 8 && extension.size() <= 3;
+  if (component == "." || component == "..") return false;
+  const std::optional<std::string> normal = NormalComponent(component, wildcards);
+  return normal && *normal == component;
 }
 
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) {

@@ -7,25 +7,51 @@
 
 namespace vox {
 
-// The host calls the channels make. Each returns what the POSIX call returns, with -errno in
-// place of -1, so that a test can stand in for the host and make any error happen.
+// How a path below a drive's folder is opened so that it cannot lead out of that folder.
+enum class Confinement {
+  kKernel,  // openat2 with RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS, falling back to kWalk
+            // where the kernel lacks it
+  kWalk,    // one component at a time with O_NOFOLLOW, links followed by hand
+};
+
+// The host calls behind the DOS drives and the numbered files. Each returns what the POSIX
+// call returns, with -errno in place of -1, so that a test can stand in for the host, make any
+// error happen or change the folder between two calls.
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
-  virtual int open(const std::string& path, int flags) = 0;
+  // Opens `relative` (host names joined by '/', "" for the folder itself) below the open
+  // folder `folder`. Links are followed only while they stay below it: one that leads out, or
+  // an absolute one, fails with -EXDEV; "/proc"-style magic links are never followed.
+  virtual int openBeneath(int folder, const std::string& relative, int flags, mode_t mode) = 0;
   virtual ssize_t read(int fd, void* buffer, std::size_t size) = 0;
   virtual ssize_t write(int fd, const void* buffer, std::size_t size) = 0;
+  // Waits until what was written is on the medium.
+  virtual int sync(int fd) = 0;
   virtual int close(int fd) = 0;
-  virtual int unlink(const std::string& path) = 0;
+  // These take one name in an open folder; none of them follows a link.
+  virtual int makeDirectory(int folder, const std::string& name) = 0;
+  virtual int rename(int folder, const std::string& from, const std::string& to) = 0;
+  virtual int unlink(int folder, const std::string& name) = 0;
 };
 
 class PosixFiles final : public HostFiles {
  public:
-  int open(const std::string& path, int flags) override;
+  explicit PosixFiles(Confinement confinement = Confinement::kKernel) : confinement_(confinement) {}
+
+  int openBeneath(int folder, const std::string& relative, int flags, mode_t mode) override;
   ssize_t read(int fd, void* buffer, std::size_t size) override;
   ssize_t write(int fd, const void* buffer, std::size_t size) override;
+  int sync(int fd) override;
   int close(int fd) override;
-  int unlink(const std::string& path) override;
+  int makeDirectory(int folder, const std::string& name) override;
+  int rename(int folder, const std::string& from, const std::string& to) override;
+  int unlink(int folder, const std::string& name) override;
+
+  Confinement confinement() const { return confinement_; }
+
+ private:
+  Confinement confinement_;
 };
 
 // What a host call was doing when it failed: the same errno means different things.

@@ -31,8 +31,8 @@ struct HostServices {
   HostServices(Terminal& terminal, Clock& clock, const HostSettings& host);
 
   Console con;
-  Drives drives;
   PosixFiles files;
+  Drives drives;
   Channels channels;
   std::unique_ptr<Shell> shell;
 };

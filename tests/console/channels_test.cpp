@@ -4,46 +4,21 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "dos_machine.hpp"
+#include "faulty_files.hpp"
+#include "small_disk.hpp"
 
 namespace vox::test {
 namespace {
 
-// The host's files, with one kind of call made to fail with a chosen errno.
-class FaultyFiles final : public HostFiles {
- public:
-  enum class Call { kNone, kOpen, kRead, kWrite, kClose, kUnlink };
-  Call failing = Call::kNone;
-  int error = 0;
-  int writes = 0;
-
-  int open(const std::string& path, int flags) override {
-    return failing == Call::kOpen ? -error : real_.open(path, flags);
-  }
-  ssize_t read(int fd, void* buffer, std::size_t size) override {
-    return failing == Call::kRead ? -error : real_.read(fd, buffer, size);
-  }
-  ssize_t write(int fd, const void* buffer, std::size_t size) override {
-    ++writes;
-    return failing == Call::kWrite ? -error : real_.write(fd, buffer, size);
-  }
-  int close(int fd) override {
-    const int result = real_.close(fd);
-    return failing == Call::kClose ? -error : result;
-  }
-  int unlink(const std::string& path) override {
-    return failing == Call::kUnlink ? -error : real_.unlink(path);
-  }
-
- private:
-  PosixFiles real_;
-};
-
 struct ChannelFiles : ::testing::Test {
   ScratchFolder c;
-  Drives drives{c.path()};
   FaultyFiles files;
-  Channels channels{drives, files};
+  Drives drives{files, c.path()};
+  Channels channels{drives};
 
   std::optional<int> error(const std::function<void()>& call) { return ErrorOf(call); }
 };
@@ -66,21 +41,22 @@ TEST_F(ChannelFiles, OutputReplacesAnExistingFileEvenWithNothingWritten) {
   EXPECT_EQ(c.read("OLD.TXT"), "");
 }
 
-TEST_F(ChannelFiles, OutputGoesThroughA512ByteBuffer) {
+TEST_F(ChannelFiles, OutputGoesThroughA512ByteBufferAndAppearsWhenClosed) {
+  c.write("BIG.TXT", "old");
   channels.OpenTextFile("BIG.TXT", 4, OpenMode::kOutput);
   channels.WriteLine(4, std::string(400, 'a'));
   EXPECT_EQ(files.writes, 0);
-  EXPECT_EQ(c.read("BIG.TXT").size(), 0u);
   channels.WriteLine(4, std::string(200, 'b'));
   EXPECT_EQ(files.writes, 1);
-  EXPECT_EQ(c.read("BIG.TXT").size(), 512u);
+  EXPECT_EQ(c.read("BIG.TXT"), "old");  // the old file stays until the new one is complete
   channels.CloseFile(4);
+  EXPECT_EQ(files.writes, 2);
   EXPECT_EQ(c.read("BIG.TXT").size(), 604u);
 }
 
 TEST_F(ChannelFiles, TheProgramsEndWritesOutWhatIsBuffered) {
   {
-    Channels ending{drives, files};
+    Channels ending{drives};
     ending.OpenTextFile("TINTS.DAT", 4, OpenMode::kOutput);
     ending.PrintNumber(4, 0);
   }
@@ -128,6 +104,37 @@ TEST_F(ChannelFiles, ReadItemSplitsAtCommasAndLineEnds) {
   EXPECT_EQ(channels.ReadItem(6), "last");
   EXPECT_TRUE(channels.AtEndOfFile(6));
   EXPECT_EQ(error([&] { channels.ReadItem(6); }), 62);
+}
+
+TEST_F(ChannelFiles, AReadUntilTheEndLoopEndsCleanlyOnEveryFile) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool items;  // ReadItem, else ReadLine
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"bytes 0 after the last line", std::string("A\r\n\0\0", 5), false, {"A"}},
+      {"nothing but bytes 0", std::string("\0\0", 2), false, {}},
+      {"bytes 0 after the last item", std::string("A,\0", 4), true, {"A"}},
+      {"a separator and a blank at the end", "A, ", true, {"A", ""}},
+      {"blanks after the last line end", "A\r\n  ", true, {"A", ""}},
+      {"a comma at the very end", "A,", true, {"A"}},
+      {"an empty file", "", true, {}},
+      {"Ctrl+Z after a separator", "A,\x1a junk", true, {"A"}},
+  };
+  for (const Case& k : cases) {
+    c.write("LOOP.TXT", k.bytes);
+    channels.OpenTextFile("LOOP.TXT", 6, OpenMode::kInput);
+    std::vector<std::string> read;
+    const std::optional<int> number = error([&] {
+      while (!channels.AtEndOfFile(6))
+        read.push_back(k.items ? channels.ReadItem(6) : channels.ReadLine(6));
+    });
+    EXPECT_EQ(number, std::nullopt) << k.what;
+    EXPECT_EQ(read, k.read) << k.what;
+    channels.CloseFile(6);
+  }
 }
 
 TEST_F(ChannelFiles, ChannelNumbersAndModes) {
@@ -200,7 +207,8 @@ TEST_F(ChannelFiles, HostErrorsBecomeTheirErrorNumbers) {
       {FaultyFiles::Call::kOpen, EMEDIUMTYPE, 72}, {FaultyFiles::Call::kOpen, EIO, 57},
       {FaultyFiles::Call::kOpen, ENOTDIR, 76},     {FaultyFiles::Call::kOpen, EISDIR, 75},
       {FaultyFiles::Call::kWrite, ENOSPC, 61},     {FaultyFiles::Call::kWrite, EIO, 25},
-      {FaultyFiles::Call::kClose, EIO, 25},
+      {FaultyFiles::Call::kSync, EIO, 25},         {FaultyFiles::Call::kSync, ENOSPC, 61},
+      {FaultyFiles::Call::kClose, EIO, 25},        {FaultyFiles::Call::kRename, EIO, 25},
   };
   for (const Case& k : cases) {
     files.failing = k.call;
@@ -237,15 +245,73 @@ TEST_F(ChannelFiles, InputHostErrorsAreFileNotFoundUnlessAccessOrPath) {
   }
 }
 
-TEST(ChannelDevices, AFullDiskSurfacesWhenTheBufferIsWritten) {
-  ScratchFolder c;
-  Drives drives{c.path(), {{'D', "/dev"}}};
+TEST(ChannelDisk, AFullDiskFailsTheWriteAndKeepsTheOldFileWhole) {
+  SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  {
+    std::ofstream old(disk.path() / "VOXRUN.CFG", std::ios::binary);
+    old << "the old settings\r\n";
+  }
+  disk.fill();
   PosixFiles files;
-  Channels channels{drives, files};
-  channels.OpenTextFile("D:\\FULL", 4, OpenMode::kOutput);
-  channels.WriteLine(4, "lost");
-  EXPECT_EQ(ErrorOf([&] { channels.CloseFile(4); }), 61);
-  EXPECT_FALSE(channels.isOpen(4));
+  Drives drives{files, disk.path()};
+  Channels channels{drives};
+  channels.OpenTextFile("VOXRUN.CFG", 4, OpenMode::kOutput);
+  const std::optional<int> number = ErrorOf([&] {
+    for (int line = 0; line < 30; ++line) channels.WriteLine(4, std::string(200, 'x'));
+    channels.CloseFile(4);
+  });
+  EXPECT_EQ(number, 61);
+  channels.CloseAll();  // the program's end, after the report
+  std::ifstream in(disk.path() / "VOXRUN.CFG", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old settings\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "VOXRUN.CFG" || name == ".filler") << name << " left behind";
+  }
+}
+
+TEST_F(ChannelFiles, AFailureWhileWritingLeavesTheOldFileAndNoNewOne) {
+  struct Case {
+    FaultyFiles::Call call;
+    int hostError;
+    int succeedFirst;  // so that the failure comes in the middle
+    int error;
+  };
+  const Case cases[] = {
+      {FaultyFiles::Call::kWrite, ENOSPC, 1, 61},
+      {FaultyFiles::Call::kWrite, EIO, 1, 25},
+      {FaultyFiles::Call::kSync, EIO, 0, 25},
+      {FaultyFiles::Call::kRename, EIO, 0, 25},
+  };
+  for (const Case& k : cases) {
+    c.write("VOXRUN.CFG", "old");
+    files.failing = k.call;
+    files.error = k.hostError;
+    files.succeedFirst = k.succeedFirst;
+    EXPECT_EQ(error([&] {
+                channels.OpenTextFile("VOXRUN.CFG", 4, OpenMode::kOutput);
+                for (int line = 0; line < 30; ++line) channels.WriteLine(4, std::string(100, 'x'));
+                channels.CloseFile(4);
+              }),
+              k.error);
+    files.failing = FaultyFiles::Call::kNone;
+    channels.CloseAll();
+    EXPECT_EQ(c.read("VOXRUN.CFG"), "old") << "errno " << k.hostError;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.path()), {}), 1);
+  }
+}
+
+TEST_F(ChannelFiles, AReplacedFileKeepsItsPermissions) {
+  c.write("TINTS.DAT", "old");
+  chmod((c / "TINTS.DAT").c_str(), 0640);
+  channels.OpenTextFile("TINTS.DAT", 4, OpenMode::kOutput);
+  channels.PrintNumber(4, 9);
+  channels.CloseFile(4);
+  struct stat info {};
+  ASSERT_EQ(stat((c / "TINTS.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(c.read("TINTS.DAT"), " 9 \r\n");
 }
 
 TEST_F(ChannelFiles, DeleteFilesTakesWildcardsAndRefusesWhatItMustNot) {

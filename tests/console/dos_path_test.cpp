@@ -89,7 +89,10 @@ TEST(DosNames, ValidComponentsAndPatterns) {
   EXPECT_FALSE(IsValidDosComponent("LONGFILENAME.TXT", Wildcards::kRefused));
   EXPECT_FALSE(IsValidDosComponent("A.TEXT", Wildcards::kRefused));
   EXPECT_FALSE(IsValidDosComponent("A.B.C", Wildcards::kRefused));
-  EXPECT_FALSE(IsValidDosComponent("A B", Wildcards::kRefused));
+  EXPECT_TRUE(IsValidDosComponent("A B", Wildcards::kRefused));  // the name rules allow a blank
+  EXPECT_FALSE(IsValidDosComponent("A ", Wildcards::kRefused));  // but drop one at the end
+  EXPECT_FALSE(IsValidDosComponent("a", Wildcards::kRefused));   // names are upper case
+  EXPECT_FALSE(IsValidDosComponent(".X", Wildcards::kRefused));
   EXPECT_FALSE(IsValidDosComponent("A+B", Wildcards::kRefused));
   EXPECT_FALSE(IsValidDosComponent("NAME.", Wildcards::kRefused));
 

@@ -163,9 +163,9 @@ TEST_F(FilePicker, FoldersAreEnteredFromTheCurrentOneAndTheRootEntryGoesBack) {
 TEST_F(FilePicker, F2AsksForADriveFromAToF) {
   ScratchFolder d;
   d.write("ON_D.TXT", "");
-  Drives twoDrives{c.path(), {{'D', d.path()}}};
+  Drives twoDrives{files, c.path(), {{'D', d.path()}}};
   BuiltinShell shellOnTwo{twoDrives};
-  Channels channelsOnTwo{twoDrives, files};
+  Channels channelsOnTwo{twoDrives};
   for (Key k : {kF2, Key::Char('G'), Key::Char('d'), kEnterKey}) {
     terminal.idle();
     terminal.press(k);

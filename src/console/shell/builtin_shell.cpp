@@ -1,16 +1,11 @@
 #include "console/shell/builtin_shell.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace vox {
-namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBadCommand = "Bad command or file name";
@@ -20,6 +15,10 @@ std::string FilesCopied(int count) {
   char text[32];
   std::snprintf(text, sizeof text, "%9d file(s) copied", count);
   return text;
+}
+
+bool EndsInSeparator(std::string_view name) {
+  return !name.empty() && (name.back() == '\\' || name.back() == '/');
 }
 
 bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string::npos; }
@@ -52,49 +51,66 @@ std::string ApplyWildcardName(const std::string& source, const std::string& patt
   return newExtension.empty() ? newBase : newBase + "." + newExtension;
 }
 
-enum class CopyResult { kCopied, kAccessDenied, kDiskFull, kFailed };
+// What one copy came to; each failure has the classic interpreter's message.
+enum class CopyResult {
+  kCopied,
+  kAccessDenied,
+  kDiskFull,
+  kReadFault,
+  kWriteFault,
+  kCreationError
+};
 
-// Copies the bytes of one file as they are, replacing the target.
-CopyResult CopyBytes(const fs::path& from, const fs::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return CopyResult::kFailed;
-  std::error_code error;
-  if (fs::exists(to, error) &&
-      (fs::status(to, error).permissions() & fs::perms::owner_write) == fs::perms::none) {
-    return CopyResult::kAccessDenied;
+CopyResult WriteFailure(int hostErrno) {
+  switch (hostErrno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return CopyResult::kDiskFull;
+    case EIO:
+      return CopyResult::kWriteFault;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EXDEV:
+    case ELOOP:
+      return CopyResult::kAccessDenied;
+    default:
+      return CopyResult::kCreationError;
   }
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out) return CopyResult::kAccessDenied;
-  out << in.rdbuf();
-  out.flush();
-  if (!out) {
-    out.close();
-    fs::remove(to, error);  // a partial copy is not left behind
-    return CopyResult::kDiskFull;
+}
+
+// Copies the bytes of one file as they are. The target is replaced only by a complete copy:
+// whatever fails on the way, an older file of that name stays as it was.
+CopyResult CopyBytes(Drives& drives, const DosPath& from, const DosPath& to) {
+  HostFiles& files = drives.files();
+  HostResult<UniqueFd> in = drives.folder(from.drive).openInput(from.components);
+  if (!in) {
+    return in.error == EIO || in.error == ENXIO ? CopyResult::kReadFault
+                                                : CopyResult::kAccessDenied;
   }
+  HostResult<Replacement> out = drives.folder(to.drive).replace(to.components);
+  if (!out) return WriteFailure(out.error);
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = files.read(in.value.get(), buffer, sizeof buffer);
+    if (n < 0) return CopyResult::kReadFault;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t written =
+          files.write(out.value.fd(), buffer + done, static_cast<std::size_t>(n - done));
+      if (written == 0) return CopyResult::kDiskFull;
+      if (written < 0) return WriteFailure(static_cast<int>(-written));
+      done += written;
+    }
+  }
+  if (const int error = out.value.commit()) return WriteFailure(error);
   return CopyResult::kCopied;
 }
 
-// An entry of a listing with what one stat tells of it, read once for sorting and printing.
-struct Listed {
-  DosEntry entry;
-  std::uintmax_t size = 0;  // 0 for a folder
-  std::time_t written = 0;
-};
-
-Listed Describe(const DosEntry& entry) {
-  Listed listed{entry};
-  struct stat info {};
-  if (::stat(entry.host.c_str(), &info) == 0) {
-    if (!entry.directory) listed.size = static_cast<std::uintmax_t>(info.st_size);
-    listed.written = info.st_mtime;
-  }
-  return listed;
-}
-
 // One line of the classic listing: name, extension, size or <DIR>, date and time.
-std::string ListingLine(const Listed& listed) {
-  const DosEntry& entry = listed.entry;
+std::string ListingLine(const DosEntry& entry) {
   const auto dot = entry.name.find('.');
   std::string base = entry.name.substr(0, dot);
   std::string extension = dot == std::string::npos ? "" : entry.name.substr(dot + 1);
@@ -104,10 +120,10 @@ std::string ListingLine(const Listed& listed) {
   if (entry.directory) {
     std::snprintf(size, sizeof size, "%-10s", "<DIR>");
   } else {
-    std::snprintf(size, sizeof size, "%10llu", static_cast<unsigned long long>(listed.size));
+    std::snprintf(size, sizeof size, "%10llu", static_cast<unsigned long long>(entry.size));
   }
   std::tm local{};
-  localtime_r(&listed.written, &local);
+  localtime_r(&entry.written, &local);
   char stamp[32];
   const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
   std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday,
@@ -143,9 +159,7 @@ std::vector<SortKey> SortKeys(const std::vector<std::string>& switches) {
   return keys;
 }
 
-int Compare(const Listed& x, const Listed& y, char key) {
-  const DosEntry& a = x.entry;
-  const DosEntry& b = y.entry;
+int Compare(const DosEntry& a, const DosEntry& b, char key) {
   const auto extensionOf = [](const std::string& name) {
     const auto dot = name.find('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -156,9 +170,9 @@ int Compare(const Listed& x, const Listed& y, char key) {
     case 'E':
       return extensionOf(a.name).compare(extensionOf(b.name));
     case 'S':
-      return x.size < y.size ? -1 : x.size > y.size ? 1 : 0;
+      return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
     case 'D':
-      return x.written < y.written ? -1 : x.written > y.written ? 1 : 0;
+      return a.written < b.written ? -1 : a.written > b.written ? 1 : 0;
     case 'G':
       return (a.directory == b.directory) ? 0 : a.directory ? -1 : 1;
     default:
@@ -193,10 +207,25 @@ void BuiltinShell::run(Console& con, std::string_view line, const Site&) {
   const CommandLine command = ParseCommandLine(line);
   Output out{con, {}, command.output.has_value()};
   if (command.verb.empty() && !command.output) return;
+  // The output file is made before the command runs, as the classic interpreter does: it
+  // exists, empty, even when the command turns out to be one it cannot run.
+  std::optional<Redirection> redirection;
+  if (command.output) {
+    redirection = openRedirection(command);
+    if (!redirection) {
+      out.message("File creation error");
+      return;
+    }
+  }
   if (command.unsupported) {
     out.message(kBadCommand);
-    return;
+  } else {
+    runCommand(command, out);
   }
+  if (redirection && !closeRedirection(*redirection, out)) out.message("File creation error");
+}
+
+void BuiltinShell::runCommand(const CommandLine& command, Output& out) {
   try {
     if (command.verb == "MD" || command.verb == "MKDIR") {
       makeDirectory(command, out);
@@ -208,9 +237,8 @@ void BuiltinShell::run(Console& con, std::string_view line, const Site&) {
       copy(command, out);
     } else if (command.verb == "DIR") {
       directory(command, out);
-    } else {
+    } else if (!command.verb.empty()) {
       out.message(kBadCommand);
-      return;
     }
   } catch (const DosError&) {
     // A name the rules refuse: the interpreter's own complaint, as a bad command would get.
@@ -218,24 +246,31 @@ void BuiltinShell::run(Console& con, std::string_view line, const Site&) {
                 : command.verb == "CD" || command.verb == "CHDIR" ? "Invalid directory"
                                                                   : "File not found");
   }
-  if (out.redirected && !writeRedirected(command, out)) out.message("File creation error");
 }
 
-bool BuiltinShell::writeRedirected(const CommandLine& command, const Output& out) {
-  std::optional<DosPath> target;
+std::optional<BuiltinShell::Redirection> BuiltinShell::openRedirection(const CommandLine& command) {
+  DosPath target;
   try {
     target = drives_.resolve(*command.output, Wildcards::kRefused, Site::current());
   } catch (const DosError&) {
-    return false;
+    return std::nullopt;
   }
-  const std::optional<fs::path> host = drives_.hostPathFor(*target);
-  std::error_code error;
-  if (!host || fs::is_directory(*host, error)) return false;
-  std::ofstream file(*host,
-                     std::ios::binary | (command.appendOutput ? std::ios::app : std::ios::trunc));
-  if (!file) return false;
-  for (const std::string& text : out.lines) file << text << "\r\n";
-  return static_cast<bool>(file.flush());
+  HostResult<Replacement> file =
+      drives_.folder(target.drive).replace(target.components, command.appendOutput);
+  if (!file) return std::nullopt;
+  return Redirection{std::move(file.value)};
+}
+
+bool BuiltinShell::closeRedirection(Redirection& redirection, const Output& out) {
+  std::string bytes;
+  for (const std::string& text : out.lines) bytes += text + "\r\n";
+  HostFiles& files = drives_.files();
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = files.write(redirection.file.fd(), bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;  // the old file stays as it was
+    done += static_cast<std::size_t>(n);
+  }
+  return redirection.file.commit() == 0;
 }
 
 void BuiltinShell::makeDirectory(const CommandLine& command, Output& out) {
@@ -245,18 +280,14 @@ void BuiltinShell::makeDirectory(const CommandLine& command, Output& out) {
   }
   const std::optional<DosPath> path = resolve(command.arguments[0], Wildcards::kRefused, out);
   if (!path) return;
-  const std::optional<fs::path> parent = drives_.findDirectory(path->parent());
-  std::error_code error;
-  if (path->components.empty() || !parent || drives_.find(*path) ||
-      !fs::create_directory(*parent / path->name(), error) || error) {
+  if (path->components.empty() || drives_.folder(path->drive).makeDirectory(path->components)) {
     out.message("Unable to create directory");
   }
 }
 
 void BuiltinShell::changeDirectory(const CommandLine& command, Output& out) {
   if (command.arguments.empty()) {
-    DosPath current{drives_.currentDrive(), drives_.currentDirectory(drives_.currentDrive())};
-    out.line(current.text());
+    out.line(drives_.currentPath().text());
     return;
   }
   const std::string& argument = command.arguments[0];
@@ -267,7 +298,7 @@ void BuiltinShell::changeDirectory(const CommandLine& command, Output& out) {
     out.line(DosPath{path->drive, drives_.currentDirectory(path->drive)}.text());
     return;
   }
-  if (!drives_.findDirectory(*path)) {
+  if (!drives_.isDirectory(*path)) {
     out.message("Invalid directory");
     return;
   }
@@ -276,12 +307,7 @@ void BuiltinShell::changeDirectory(const CommandLine& command, Output& out) {
 
 void BuiltinShell::changeDrive(const CommandLine& command, Output& out) {
   const char letter = command.verb[0];
-  if (letter < 'A' || letter > 'Z' || !command.arguments.empty() || !drives_.exists(letter)) {
-    out.message(kInvalidDrive);
-    return;
-  }
-  std::error_code error;
-  if (!fs::is_directory(drives_.root(letter), error)) {
+  if (letter < 'A' || letter > 'Z' || !command.arguments.empty() || !drives_.ready(letter)) {
     out.message(kInvalidDrive);
     return;
   }
@@ -297,14 +323,14 @@ void BuiltinShell::copy(const CommandLine& command, Output& out) {
   if (!source) return;
 
   // The files to copy: the one named, those the wildcards match, or a folder's files.
-  std::vector<DosEntry> files;
   DosPath sourceFolder = source->parent();
   std::string sourcePattern = source->name();
-  if (const std::optional<DosEntry> named = drives_.find(*source); named && named->directory) {
+  if (drives_.isDirectory(*source)) {
     sourceFolder = *source;
     sourcePattern = "*.*";
   }
-  for (const DosEntry& entry : drives_.list(sourceFolder)) {
+  std::vector<DosEntry> files;
+  for (const DosEntry& entry : drives_.list(sourceFolder).value_or(std::vector<DosEntry>{})) {
     if (!entry.directory && MatchesDosPattern(entry.name, sourcePattern)) files.push_back(entry);
   }
   if (files.empty()) {
@@ -313,22 +339,22 @@ void BuiltinShell::copy(const CommandLine& command, Output& out) {
     return;
   }
 
-  // Where they go: into a folder under their own names, or under a new name.
-  DosPath targetFolder{drives_.currentDrive(), drives_.currentDirectory(drives_.currentDrive())};
+  // Where they go: into a folder under their own names, or under a new name. A target that
+  // ends in a separator names a folder, which must exist.
+  DosPath targetFolder = drives_.currentPath();
   std::string targetPattern = "*.*";
   if (command.arguments.size() > 1) {
-    const std::optional<DosPath> target = resolve(command.arguments[1], Wildcards::kAllowed, out);
+    const std::string& argument = command.arguments[1];
+    const std::optional<DosPath> target = resolve(argument, Wildcards::kAllowed, out);
     if (!target) return;
-    const std::optional<DosEntry> existing = drives_.find(*target);
-    if (target->components.empty() || (existing && existing->directory)) {
+    if (target->components.empty() || EndsInSeparator(argument) || drives_.isDirectory(*target)) {
       targetFolder = *target;
     } else {
       targetFolder = target->parent();
       targetPattern = target->name();
     }
   }
-  const std::optional<fs::path> folder = drives_.findDirectory(targetFolder);
-  if (!folder) {
+  if (!drives_.isDirectory(targetFolder)) {
     out.message("Path not found");
     out.line(FilesCopied(0));
     return;
@@ -339,16 +365,17 @@ void BuiltinShell::copy(const CommandLine& command, Output& out) {
   for (const DosEntry& file : files) {
     const std::string name =
         HasWildcards(targetPattern) ? ApplyWildcardName(file.name, targetPattern) : targetPattern;
-    DosPath targetPath = targetFolder;
-    targetPath.components.push_back(name);
-    const std::optional<fs::path> to = drives_.hostPathFor(targetPath);
+    DosPath from = sourceFolder;
+    from.components.push_back(file.name);
+    DosPath to = targetFolder;
+    to.components.push_back(name);
     if (listNames) out.line(file.name);
-    std::error_code error;
-    if (to && fs::exists(*to, error) && fs::equivalent(file.host, *to, error)) {
+    if (const std::optional<DosEntry> existing = drives_.find(to);
+        existing && existing->id == file.id) {
       out.message("File cannot be copied onto itself");
       continue;
     }
-    switch (to ? CopyBytes(file.host, *to) : CopyResult::kFailed) {
+    switch (CopyBytes(drives_, from, to)) {
       case CopyResult::kCopied:
         ++copied;
         break;
@@ -358,7 +385,13 @@ void BuiltinShell::copy(const CommandLine& command, Output& out) {
       case CopyResult::kDiskFull:
         out.message("Insufficient disk space");
         break;
-      case CopyResult::kFailed:
+      case CopyResult::kReadFault:
+        out.message(std::string("Read fault error reading drive ") + from.drive);
+        break;
+      case CopyResult::kWriteFault:
+        out.message(std::string("Write fault error writing drive ") + to.drive);
+        break;
+      case CopyResult::kCreationError:
         out.message("File creation error");
         break;
     }
@@ -373,14 +406,14 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
 
   DosPath folder = path->parent();
   std::string pattern = path->name();
-  if (const std::optional<DosEntry> named = drives_.find(*path);
-      path->components.empty() || (named && named->directory)) {
+  if (path->components.empty() || drives_.isDirectory(*path)) {
     folder = *path;  // a spec naming a folder lists its contents
     pattern = "*.*";
   } else if (pattern.find('.') == std::string::npos) {
     pattern += ".*";  // a spec without an extension means spec.*
   }
-  if (!drives_.findDirectory(folder)) {
+  const std::optional<std::vector<DosEntry>> listed = drives_.list(folder);
+  if (!listed) {
     out.message("Path not found");
     return;
   }
@@ -391,14 +424,14 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
     if (s == "AD" || s == "A:D") foldersOnly = true;
     if (s == "A-D" || s == "A:-D") filesOnly = true;
   }
-  std::vector<Listed> entries;
-  for (const DosEntry& entry : drives_.list(folder)) {
+  std::vector<DosEntry> entries;
+  for (const DosEntry& entry : *listed) {
     if (foldersOnly && !entry.directory) continue;
     if (filesOnly && entry.directory) continue;
-    if (MatchesDosPattern(entry.name, pattern)) entries.push_back(Describe(entry));
+    if (MatchesDosPattern(entry.name, pattern)) entries.push_back(entry);
   }
   const std::vector<SortKey> keys = SortKeys(command.switches);
-  std::stable_sort(entries.begin(), entries.end(), [&keys](const Listed& a, const Listed& b) {
+  std::stable_sort(entries.begin(), entries.end(), [&keys](const DosEntry& a, const DosEntry& b) {
     for (const SortKey& k : keys) {
       const int order = Compare(a, b, k.key);
       if (order != 0) return k.reversed ? order > 0 : order < 0;
@@ -411,7 +444,7 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
   }
 
   if (bare) {
-    for (const Listed& listed : entries) out.line(listed.entry.name);
+    for (const DosEntry& entry : entries) out.line(entry.name);
     return;
   }
   out.line("");
@@ -420,11 +453,11 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
   out.line("");
   std::uintmax_t bytes = 0;
   int fileCount = 0;
-  for (const Listed& listed : entries) {
-    out.line(ListingLine(listed));
-    if (!listed.entry.directory) {
+  for (const DosEntry& entry : entries) {
+    out.line(ListingLine(entry));
+    if (!entry.directory) {
       ++fileCount;
-      bytes += listed.size;
+      bytes += entry.size;
     }
   }
   char summary[64];

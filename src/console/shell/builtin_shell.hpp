@@ -29,13 +29,22 @@ class BuiltinShell final : public Shell {
     void message(const std::string& text) { con.PrintText(text, true); }
   };
 
+  // A redirected output's new file, which takes the old one's place when the command is done.
+  struct Redirection {
+    Replacement file;
+  };
+
+  void runCommand(const CommandLine& command, Output& out);
   void makeDirectory(const CommandLine& command, Output& out);
   void changeDirectory(const CommandLine& command, Output& out);
   void changeDrive(const CommandLine& command, Output& out);
   void copy(const CommandLine& command, Output& out);
   void directory(const CommandLine& command, Output& out);
-  // Writes the redirected lines to their file; false when it cannot be created.
-  bool writeRedirected(const CommandLine& command, const Output& out);
+  // The output file of "> FILE" or ">> FILE", made before the command runs; nothing when it
+  // cannot be made.
+  std::optional<Redirection> openRedirection(const CommandLine& command);
+  // Writes the redirected lines and puts the file in place; false when that fails.
+  bool closeRedirection(Redirection& redirection, const Output& out);
   // A DOS name made absolute, or nothing (after the message for a bad drive) when the name
   // rules refuse it.
   std::optional<DosPath> resolve(const std::string& name, Wildcards wildcards, Output& out);

@@ -34,13 +34,18 @@ CommandLine ParseCommandLine(std::string_view line) {
   }
   command.verb = UpperAscii(line.substr(verbStart, at - verbStart));
 
+  // After a pipe only redirections are read: the rest belongs to a command that is not run.
+  bool afterPipe = false;
   while (at < line.size()) {
     const char c = line[at];
     if (IsBlank(c)) {
       ++at;
     } else if (c == '|') {
+      // Pipes are not run, but the rest is still read: a redirection after the pipe makes its
+      // file all the same, as the classic interpreter's does.
       command.unsupported = true;
-      return command;
+      afterPipe = true;
+      ++at;
     } else if (c == '>') {
       ++at;
       command.appendOutput = at < line.size() && line[at] == '>';
@@ -56,13 +61,13 @@ CommandLine ParseCommandLine(std::string_view line) {
              line[end] != '<' && line[end] != '|') {
         ++end;
       }
-      command.switches.push_back(UpperAscii(line.substr(at, end - at)));
+      if (!afterPipe) command.switches.push_back(UpperAscii(line.substr(at, end - at)));
       at = end;
     } else {
       // A slash inside a name ("C:/COMMS") separates directories, as a backslash does;
       // only a slash that starts a word starts a switch.
       std::string word = NextWord(line, at);
-      command.arguments.push_back(word);
+      if (!afterPipe) command.arguments.push_back(word);
     }
   }
   return command;

@@ -20,7 +20,8 @@ struct CommandLine {
 // Splits a line the way the classic interpreter does: the verb ends at the first blank,
 // backslash, slash or dot ("cd\x" is CD \x, "cd.." is CD .., "dir/b" is DIR /B); a slash at
 // the start of a word starts a switch, one inside a name separates directories; "> FILE" and
-// ">> FILE" redirect the output; "< FILE" is dropped; a pipe is not supported.
+// ">> FILE" redirect the output; "< FILE" is dropped; a pipe is not supported, but a
+// redirection after it is still read, since its file is made all the same.
 CommandLine ParseCommandLine(std::string_view line);
 
 }  // namespace vox

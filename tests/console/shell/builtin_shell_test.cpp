@@ -4,29 +4,47 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "dos_machine.hpp"
+#include "faulty_files.hpp"
+#include "small_disk.hpp"
 
 namespace vox::test {
 namespace {
 
+namespace fs = std::filesystem;
+
+// Runs a line; returns what it printed, one screen row per line, from row 8.
+std::string Printed(ConsoleMachine& m, Shell& shell, const std::string& line) {
+  m.con.SetTextWindow(1, 25);
+  m.con.ClearScreen();
+  m.con.MoveCursor(8, 1);
+  RunCommand(m.con, shell, line);
+  std::string printed;
+  for (int r = 8; r < m.con.CursorRow(); ++r) {
+    std::string text = m.row(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    printed += text + "\n";
+  }
+  return printed;
+}
+
+// The names in a host folder, for checking that nothing was left behind.
+std::string HostNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& n : names) text += n + " ";
+  return text;
+}
+
 struct Interpreter : ::testing::Test, DosMachine {
-  void SetUp() override {
-    con.SetTextWindow(1, 25);
-    con.MoveCursor(8, 1);
-  }
-  // Runs a line; returns what it printed, one screen row per line, from row 8.
-  std::string run(const std::string& line) {
-    con.ClearScreen();
-    con.MoveCursor(8, 1);
-    RunCommand(con, shell, line);
-    std::string printed;
-    for (int r = 8; r < con.CursorRow(); ++r) {
-      std::string text = row(r);
-      text.erase(text.find_last_not_of(' ') + 1);
-      printed += text + "\n";
-    }
-    return printed;
-  }
+  std::string run(const std::string& line) { return Printed(*this, shell, line); }
 };
 
 TEST_F(Interpreter, MkdirCreatesAnUpperCaseFolderAndComplainsWhenItCannot) {
@@ -125,7 +143,7 @@ TEST_F(Interpreter, CdAndDriveChanges) {
 TEST_F(Interpreter, DriveChangeMovesTheCurrentDrive) {
   ScratchFolder d;
   d.write("ON_D.TXT", "");
-  Drives twoDrives{c.path(), {{'D', d.path()}}};
+  Drives twoDrives{files, c.path(), {{'D', d.path()}}};
   BuiltinShell shellOnTwo{twoDrives};
   RunCommand(con, shellOnTwo, "d:");
   EXPECT_EQ(twoDrives.currentDrive(), 'D');
@@ -156,6 +174,110 @@ TEST_F(Interpreter, UnknownCommandsAndHostileLinesTouchNothingOutside) {
   EXPECT_TRUE(std::filesystem::is_directory(c / "ESCAPED"));  // ".." stopped at the root
   EXPECT_FALSE(c.exists("STOLEN"));
   EXPECT_EQ(outside.read("victim.txt"), "safe");
+}
+
+TEST_F(Interpreter, AnEmptyFileCopiesAsAnEmptyFile) {
+  c.write("EMPTY.TXT", "");
+  c.write("COMMS/EMPTY.TXT", "older");
+  EXPECT_EQ(run("COPY EMPTY.TXT C:\\COMMS\\*.*"), "        1 file(s) copied\n");
+  EXPECT_TRUE(c.exists("COMMS/EMPTY.TXT"));
+  EXPECT_EQ(c.read("COMMS/EMPTY.TXT"), "");
+}
+
+TEST_F(Interpreter, ATargetEndingInASeparatorNamesAFolder) {
+  c.write("VOXRUN.EXE", "exe");
+  EXPECT_EQ(run("COPY VOXRUN.EXE C:\\NODIR\\"), "Path not found\n        0 file(s) copied\n");
+  EXPECT_FALSE(c.exists("NODIR"));
+  run("MD COMMS");
+  EXPECT_EQ(run("COPY VOXRUN.EXE C:\\COMMS\\"), "        1 file(s) copied\n");
+  EXPECT_EQ(c.read("COMMS/VOXRUN.EXE"), "exe");
+}
+
+TEST_F(Interpreter, ACopyNeverWritesThroughALinkThatLeadsOut) {
+  ScratchFolder outside;
+  outside.write("victim", "safe");
+  c.write("VOXRUN.EXE", "exe");
+  c.write("COMMS/x", "");
+  fs::create_symlink(outside / "victim", c / "COMMS" / "VOXRUN.EXE");
+  fs::create_symlink(outside / "victim", c / "dirdat.lst");
+  EXPECT_EQ(run("COPY VOXRUN.EXE C:\\COMMS\\*.*"), "Access denied\n        0 file(s) copied\n");
+  EXPECT_EQ(run("DIR /B > DIRDAT.LST"), "File creation error\n");
+  EXPECT_EQ(outside.read("victim"), "safe");
+  EXPECT_TRUE(fs::is_symlink(c / "COMMS" / "VOXRUN.EXE"));
+}
+
+TEST_F(Interpreter, TheOutputFileIsMadeBeforeTheCommandRuns) {
+  c.write("DIRDAT.LST", "stale\r\n");
+  // a pattern the interpreter cannot run still leaves an empty list behind
+  EXPECT_EQ(run("DIR *|X /on /o-g /b > DIRDAT.LST"), "Bad command or file name\n");
+  EXPECT_TRUE(c.exists("DIRDAT.LST"));
+  EXPECT_EQ(c.read("DIRDAT.LST"), "");
+  EXPECT_EQ(run("NOSUCH > OUT.LST"), "Bad command or file name\n");
+  EXPECT_EQ(c.read("OUT.LST"), "");
+  c.write("LOG.TXT", "first\r\n");
+  EXPECT_EQ(run("DIR LOG.TXT /B >> LOG.TXT"), "");
+  EXPECT_EQ(c.read("LOG.TXT"), "first\r\nLOG.TXT\r\n");
+}
+
+TEST_F(Interpreter, NamesTypedInCodePage437AreUtf8OnTheHost) {
+  EXPECT_EQ(run("MKDIR C:\\CAF\x90"), "");
+  EXPECT_TRUE(fs::is_directory(c / "CAF\xc3\x89"));
+  c.write("caf\xc3\xa9.txt", "x");
+  EXPECT_EQ(run("DIR CAF*.* /B /ON"), "CAF\xc3\xa9.TXT\nCAF\xc3\x89\n");  // the screen's glyphs
+}
+
+// The interpreter over a host whose calls fail on demand.
+struct FaultyInterpreter : ::testing::Test, ConsoleMachine {
+  ScratchFolder c;
+  FaultyFiles files;
+  Drives drives{files, c.path()};
+  BuiltinShell shell{drives};
+  std::string run(const std::string& line) { return Printed(*this, shell, line); }
+};
+
+TEST_F(FaultyInterpreter, ACopyThatFailsSaysWhyAndKeepsTheOlderCopy) {
+  struct Case {
+    FaultyFiles::Call call;
+    int hostError;
+    const char* onlyOpensOf;
+    const char* message;
+  };
+  const Case cases[] = {
+      {FaultyFiles::Call::kOpen, EACCES, "VOXRUN.EXE", "Access denied"},
+      {FaultyFiles::Call::kRead, EIO, "", "Read fault error reading drive C"},
+      {FaultyFiles::Call::kWrite, EIO, "", "Write fault error writing drive C"},
+      {FaultyFiles::Call::kWrite, ENOSPC, "", "Insufficient disk space"},
+      {FaultyFiles::Call::kSync, ENOSPC, "", "Insufficient disk space"},
+      {FaultyFiles::Call::kRename, EIO, "", "Write fault error writing drive C"},
+  };
+  c.write("VOXRUN.EXE", std::string(40000, 'v'));
+  c.write("COMMS/VOXRUN.EXE", "older");
+  for (const Case& k : cases) {
+    files.failing = k.call;
+    files.error = k.hostError;
+    files.onlyOpensOf = k.onlyOpensOf;
+    EXPECT_EQ(run("COPY VOXRUN.EXE C:\\COMMS\\*.*"),
+              std::string(k.message) + "\n        0 file(s) copied\n");
+    EXPECT_EQ(c.read("COMMS/VOXRUN.EXE"), "older") << k.message;
+    EXPECT_EQ(HostNames(c / "COMMS"), "VOXRUN.EXE ") << k.message;
+  }
+}
+
+TEST(FullDisk, ACopyThatDoesNotFitKeepsTheOlderCopy) {
+  SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ConsoleMachine m;
+  ScratchFolder c;
+  c.write("VOXRUN.EXE", std::string(100000, 'v'));
+  std::ofstream(disk.path() / "VOXRUN.EXE") << "older";
+  PosixFiles files;
+  Drives drives{files, c.path(), {{'D', disk.path()}}};
+  BuiltinShell shell{drives};
+  EXPECT_EQ(Printed(m, shell, "COPY VOXRUN.EXE D:\\*.*"),
+            "Insufficient disk space\n        0 file(s) copied\n");
+  std::ifstream in(disk.path() / "VOXRUN.EXE");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
+  EXPECT_EQ(HostNames(disk.path()), "VOXRUN.EXE ");
 }
 
 TEST_F(Interpreter, RunCommandChecksTheLengthAndShowsTheCursorOnlyWhileItRuns) {

@@ -37,6 +37,7 @@ TEST(CommandLines, SplitAsTheClassicInterpreterDoes) {
       {"MKDIR C:/COMMS", "MKDIR|C:/COMMS,|"},
       {"SORT < IN.TXT", "SORT||"},
       {"DIR | MORE", "DIR|||unsupported"},
+      {"DIR *|X /on /b > DIRDAT.LST", "DIR|*,||>DIRDAT.LST|unsupported"},
       {"rm -rf /; echo", "RM|-rf,echo,|,"},
       {"", "||"},
   };

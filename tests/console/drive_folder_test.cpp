@@ -1,0 +1,218 @@
+// Links in a drive's folder, as a hostile user would lay them: whatever the case of their
+// names, to files and to folders, dangling, leading out and staying inside, and swapped in
+// between two steps. Every operation runs with the kernel's confinement and with the walk
+// that stands in for it where the kernel lacks it.
+#include "console/drive_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "dos_machine.hpp"
+#include "faulty_files.hpp"
+
+namespace vox::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(HostFiles& files, int fd) {
+  std::string bytes;
+  char buffer[256];
+  ssize_t n;
+  while ((n = files.read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+  return bytes;
+}
+
+// Writes `bytes` as the new content of `file` and commits it; the errno of the first step
+// that failed, or 0.
+int Replace(DriveFolder& drive, HostFiles& files, const DosNames& file, const std::string& bytes,
+            bool append = false) {
+  HostResult<Replacement> made = drive.replace(file, append);
+  if (!made) return made.error;
+  if (files.write(made.value.fd(), bytes.data(), bytes.size()) !=
+      static_cast<ssize_t>(bytes.size()))
+    return EIO;
+  return made.value.commit();
+}
+
+struct Links : ::testing::TestWithParam<Confinement> {
+  ScratchFolder outside;
+  ScratchFolder c;
+  FaultyFiles files{GetParam()};
+  DriveFolder drive{files, c.path()};
+
+  void SetUp() override {
+    outside.write("victim.txt", "outside");
+    outside.write("folder/inside.txt", "outside folder");
+    c.write("INNER/TARGET.TXT", "inner");
+    c.write("INNER/DEEP/x", "");
+  }
+  void link(const std::string& target, const std::string& name) const {
+    ASSERT_EQ(symlink(target.c_str(), (c / name).c_str()), 0) << name;
+  }
+  // Nothing outside the drive was written, created or removed.
+  void expectOutsideUntouched() const {
+    EXPECT_EQ(outside.read("victim.txt"), "outside");
+    EXPECT_EQ(outside.read("folder/inside.txt"), "outside folder");
+    std::size_t count = 0;
+    for (const auto& e : fs::recursive_directory_iterator(outside.path())) count += !!e.exists();
+    EXPECT_EQ(count, 3u);
+  }
+};
+
+TEST_P(Links, ALinkThatLeadsOutOrDanglesIsNeitherSeenNorFollowed) {
+  struct Case {
+    std::string hostName;  // the link's own name, upper or lower case
+    std::string target;
+  };
+  const Case cases[] = {
+      {"TINTS.DAT", (outside / "victim.txt").string()},
+      {"tints.dat", (outside / "victim.txt").string()},
+      {"TINTS.DAT", "../../../../../../../../" + (outside / "victim.txt").string().substr(1)},
+      {"TINTS.DAT", (outside / "missing.txt").string()},  // dangling, outside
+      {"TINTS.DAT", "NOWHERE.TXT"},                       // dangling, inside
+      {"tints.dat", "INNER/NOWHERE.TXT"},
+      {"TINTS.DAT", (c / "INNER" / "TARGET.TXT").string()},  // absolute: refused even inside
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.hostName + " -> " + k.target);
+    link(k.target, k.hostName);
+    const DosNames name{"TINTS.DAT"};
+    EXPECT_FALSE(drive.find(name).has_value());
+    const std::optional<std::vector<DosEntry>> root = drive.list({});
+    ASSERT_TRUE(root.has_value());
+    for (const DosEntry& e : *root) EXPECT_NE(e.name, "TINTS.DAT");
+    EXPECT_EQ(drive.openInput(name).error, ENOENT);
+    EXPECT_EQ(Replace(drive, files, name, "colour numbers"), EXDEV);
+    EXPECT_EQ(Replace(drive, files, name, "more", true), EXDEV);
+    EXPECT_EQ(drive.makeDirectory(name), EEXIST);
+    EXPECT_EQ(drive.remove(name), ENOENT);
+    EXPECT_TRUE(fs::is_symlink(c / k.hostName)) << "the link itself is left alone";
+    expectOutsideUntouched();
+    EXPECT_FALSE(fs::exists(c / "INNER" / "NOWHERE.TXT"));
+    fs::remove(c / k.hostName);
+  }
+}
+
+TEST_P(Links, AFolderLinkThatLeadsOutIsNoFolder) {
+  for (const std::string hostName : {"OUT", "out"}) {
+    SCOPED_TRACE(hostName);
+    link((outside / "folder").string(), hostName);
+    EXPECT_FALSE(drive.find({"OUT"}).has_value());
+    EXPECT_FALSE(drive.list({"OUT"}).has_value());
+    EXPECT_EQ(drive.openFolder({"OUT"}).error, ENOTDIR);
+    EXPECT_EQ(drive.openInput({"OUT", "INSIDE.TXT"}).error, ENOTDIR);
+    EXPECT_EQ(Replace(drive, files, {"OUT", "INSIDE.TXT"}, "x"), ENOTDIR);
+    EXPECT_EQ(Replace(drive, files, {"OUT", "NEW.TXT"}, "x"), ENOTDIR);
+    EXPECT_EQ(drive.makeDirectory({"OUT", "SUB"}), ENOTDIR);
+    EXPECT_EQ(drive.remove({"OUT", "INSIDE.TXT"}), ENOTDIR);
+    expectOutsideUntouched();
+    fs::remove(c / hostName);
+  }
+}
+
+TEST_P(Links, ALinkThatStaysInsideIsWhatItLeadsTo) {
+  link("INNER/TARGET.TXT", "alias.txt");
+  link("INNER", "Shortcut");
+  link("../TARGET.TXT", "INNER/DEEP/UP.TXT");  // ".." inside the drive is fine
+
+  const std::optional<DosEntry> alias = drive.find({"ALIAS.TXT"});
+  ASSERT_TRUE(alias.has_value());
+  EXPECT_FALSE(alias->directory);
+  EXPECT_EQ(alias->size, 5u);
+  EXPECT_EQ(drive.find({"SHORTCUT"})->directory, true);
+  HostResult<UniqueFd> in = drive.openInput({"SHORTCUT", "DEEP", "UP.TXT"});
+  ASSERT_TRUE(in);
+  EXPECT_EQ(ReadAll(files, in.value.get()), "inner");
+
+  // writing through the link replaces what it leads to, and the link stays a link
+  EXPECT_EQ(Replace(drive, files, {"ALIAS.TXT"}, "new"), 0);
+  EXPECT_EQ(c.read("INNER/TARGET.TXT"), "new");
+  EXPECT_TRUE(fs::is_symlink(c / "alias.txt"));
+  EXPECT_EQ(Replace(drive, files, {"SHORTCUT", "DEEP", "UP.TXT"}, "+more", true), 0);
+  EXPECT_EQ(c.read("INNER/TARGET.TXT"), "new+more");
+  EXPECT_EQ(Replace(drive, files, {"SHORTCUT", "MADE.TXT"}, "made"), 0);
+  EXPECT_EQ(c.read("INNER/MADE.TXT"), "made");
+  EXPECT_EQ(drive.makeDirectory({"SHORTCUT", "SUB"}), 0);
+  EXPECT_TRUE(fs::is_directory(c / "INNER" / "SUB"));
+
+  std::string names;
+  const std::optional<std::vector<DosEntry>> listed = drive.list({"SHORTCUT"});
+  ASSERT_TRUE(listed.has_value());
+  for (const DosEntry& e : *listed) names += e.name + " ";
+  EXPECT_EQ(names, "DEEP MADE.TXT SUB TARGET.TXT ");
+  // removing the link removes the link, not the file
+  EXPECT_EQ(drive.remove({"ALIAS.TXT"}), 0);
+  EXPECT_FALSE(fs::is_symlink(c / "alias.txt"));
+  EXPECT_TRUE(c.exists("INNER/TARGET.TXT"));
+  expectOutsideUntouched();
+}
+
+TEST_P(Links, ALinkSwappedInBetweenTheLookAndTheOpenIsNotFollowed) {
+  c.write("TINTS.DAT", "inside");
+  // reading: the file is looked at, then replaced by a link out just before it is opened
+  files.beforeOpen = [&](const std::string& relative) {
+    if (relative != "TINTS.DAT" || fs::is_symlink(c / "TINTS.DAT")) return;
+    fs::remove(c / "TINTS.DAT");
+    fs::create_symlink(outside / "victim.txt", c / "TINTS.DAT");
+  };
+  HostResult<UniqueFd> in = drive.openInput({"TINTS.DAT"});
+  EXPECT_EQ(in.error, EXDEV);
+  files.beforeOpen = nullptr;
+  fs::remove(c / "TINTS.DAT");
+
+  // writing: the link is swapped in just before the new file takes the old one's place; the
+  // rename replaces the link itself and never writes through it
+  c.write("TINTS.DAT", "inside");
+  files.beforeRename = [&](const std::string&, const std::string& to) {
+    fs::remove(c / to);
+    fs::create_symlink(outside / "victim.txt", c / to);
+  };
+  EXPECT_EQ(Replace(drive, files, {"TINTS.DAT"}, "colour numbers"), 0);
+  files.beforeRename = nullptr;
+  EXPECT_FALSE(fs::is_symlink(c / "TINTS.DAT"));
+  EXPECT_EQ(c.read("TINTS.DAT"), "colour numbers");
+
+  // a folder on the way swapped for a link out
+  files.beforeOpen = [&](const std::string& relative) {
+    if (relative != "INNER" || fs::is_symlink(c / "INNER")) return;
+    fs::rename(c / "INNER", c / "MOVED");
+    fs::create_directory_symlink(outside / "folder", c / "INNER");
+  };
+  EXPECT_EQ(Replace(drive, files, {"INNER", "INSIDE.TXT"}, "stolen"), EXDEV);
+  files.beforeOpen = nullptr;
+  expectOutsideUntouched();
+}
+
+TEST_P(Links, LinksThatGoRoundInCirclesEnd) {
+  link("B.TXT", "A.TXT");
+  link("A.TXT", "B.TXT");
+  EXPECT_FALSE(drive.find({"A.TXT"}).has_value());
+  EXPECT_EQ(drive.openInput({"A.TXT"}).error, ENOENT);
+  EXPECT_NE(Replace(drive, files, {"A.TXT"}, "x"), 0);
+  EXPECT_TRUE(fs::is_symlink(c / "A.TXT"));
+}
+
+TEST_P(Links, ANewFileLeavesNoTemporaryFileBehind) {
+  c.write("OLD.TXT", "old");
+  {
+    HostResult<Replacement> abandoned = drive.replace({"OLD.TXT"});
+    ASSERT_TRUE(abandoned);
+    files.write(abandoned.value.fd(), "half", 4);
+  }  // never committed: the program ended in the middle
+  EXPECT_EQ(c.read("OLD.TXT"), "old");
+  std::string names;
+  for (const auto& e : fs::directory_iterator(c.path()))
+    names += e.path().filename().string() + " ";
+  EXPECT_EQ(names.find(".tmp"), std::string::npos) << names;
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelAndWalk, Links,
+                         ::testing::Values(Confinement::kKernel, Confinement::kWalk),
+                         [](const auto& info) {
+                           return info.param == Confinement::kKernel ? "Kernel" : "Walk";
+                         });
+
+}  // namespace
+}  // namespace vox::test
