@@ -4,6 +4,7 @@ the terminal's modes."""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -176,6 +177,78 @@ class InstallTest(unittest.TestCase):
         self.assert_ended_cleanly()
         self.assertFalse(self.exists("NOPE"))
         self.assertFalse(self.exists("VOXRUN.CFG"))
+
+    def outside(self, content=b"victim data"):
+        """A file outside the drive, removed with the test."""
+        folder = tempfile.mkdtemp(prefix="voxprep-outside-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "victim")
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
+
+    def test_links_that_lead_out_are_never_written_through(self):
+        victim = self.outside()
+        for name in ["TINTS.DAT", "tints.dat"]:
+            with self.subTest(link=name):
+                os.symlink(victim, os.path.join(self.folder, name))
+                self.start()
+                self.pane.type(TO_COLOURS + ESC)
+                self.pane.wait_for(lambda: "in module VOXPREP" in self.pane.text())
+                self.assertIn("Path/File access error in module VOXPREP  at address ",
+                              self.pane.text())
+                time.sleep(0.8)  # keys typed during the report's pause are dropped
+                self.pane.type(text(b"k"))
+                self.assert_ended_cleanly()
+                with open(victim, "rb") as f:
+                    self.assertEqual(f.read(), b"victim data")
+                self.assertTrue(os.path.islink(os.path.join(self.folder, name)))
+                os.remove(os.path.join(self.folder, name))
+                self.pane.close()
+                self.pane = None
+
+    def test_a_copy_target_that_leads_out_is_refused(self):
+        victim = self.outside()
+        os.mkdir(os.path.join(self.folder, "COMMS"))
+        os.symlink(victim, os.path.join(self.folder, "COMMS", "VOXRUN.EXE"))
+        self.start()
+        self.pane.type(TO_COLOURS + ESC + text(b"C:\\COMMS\r") + text(b"x"))
+        self.pane.wait_for(lambda: "Press Any Key" in self.pane.text())
+        self.assertIn("Access denied", self.pane.text())
+        self.pane.type(text(b"xx"))
+        self.assert_ended_cleanly()
+        with open(victim, "rb") as f:
+            self.assertEqual(f.read(), b"victim data")
+        self.assertEqual(self.read("COMMS/QSHOW.EXE"), self.read("QSHOW.EXE"))
+
+    def test_a_full_disk_keeps_the_old_configuration_whole(self):
+        comms = os.path.join(self.folder, "COMMS")
+        os.mkdir(comms)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", comms],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a small tmpfs for a full disk: %s"
+                          % mounted.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", comms])
+        old = b"the old settings\r\n"
+        with open(os.path.join(comms, "VOXRUN.CFG"), "wb") as f:
+            f.write(old)
+        try:
+            with open(os.path.join(comms, ".filler"), "wb") as f:
+                while True:
+                    f.write(b"f" * 4096)
+                    f.flush()
+        except OSError:
+            pass
+        self.start()
+        self.pane.type(TO_COLOURS + ESC + text(b"C:\\COMMS\r"))
+        self.pane.wait_for(lambda: "in module VOXPREP" in self.pane.text())
+        self.assertIn("Disk full in module VOXPREP  at address ", self.pane.text())
+        time.sleep(0.8)  # keys typed during the report's pause are dropped
+        self.pane.type(text(b"k"))
+        self.assert_ended_cleanly()
+        self.assertEqual(self.read("COMMS/VOXRUN.CFG"), old)
+        self.assertEqual(sorted(os.listdir(comms)), [".filler", "VOXRUN.CFG"])
 
 
 if __name__ == "__main__":

@@ -108,6 +108,13 @@ class PickerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.folder, "DIRDAT.LST")))
         self.assertFalse(os.path.exists(os.path.join(self.folder, "DIRECT.LST")))
 
+    def test_a_spec_the_interpreter_refuses_still_shows_the_root_entry(self):
+        self.pane.type([F3] + text(b"\b\b\b*|X\r"))
+        self.assertEqual(self.window()[:2], [".", ""])
+        self.pane.type(ESC)
+        self.assertEqual(self.choice(), 'voxpick: choice "", spec "*|X"')
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "DIRDAT.LST")))
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])
