@@ -160,6 +160,16 @@ TEST_F(FilePicker, FoldersAreEnteredFromTheCurrentOneAndTheRootEntryGoesBack) {
   EXPECT_TRUE(drives.currentDirectory('C').empty());
 }
 
+TEST_F(FilePicker, ASpecTheInterpreterRefusesListsNothingButTheRootEntry) {
+  c.write("A.TXT", "");
+  spec = "*|X";
+  keys({kEscKey});
+  pick();
+  EXPECT_EQ(choice, "");
+  EXPECT_EQ(entryRow(1), " .            ");
+  EXPECT_FALSE(c.exists("DIRDAT.LST"));
+}
+
 TEST_F(FilePicker, F2AsksForADriveFromAToF) {
   ScratchFolder d;
   d.write("ON_D.TXT", "");
