@@ -61,20 +61,16 @@ enum class CopyResult {
   kCreationError
 };
 
+// A failure to make or write the target, by what the file layer makes of its errno.
 CopyResult WriteFailure(int hostErrno) {
-  switch (hostErrno) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
+  switch (DosErrorOf(hostErrno, HostCall::kWrite)) {
+    case err::kDiskFull:
       return CopyResult::kDiskFull;
-    case EIO:
+    case err::kDeviceFault:
+    case err::kDeviceIoError:
       return CopyResult::kWriteFault;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case EXDEV:
-    case ELOOP:
+    case err::kPathFileAccessError:
+    case err::kPermissionDenied:
       return CopyResult::kAccessDenied;
     default:
       return CopyResult::kCreationError;
