@@ -82,21 +82,15 @@ void Channels::OpenTextFile(std::string_view name, float channelNumber, OpenMode
 }
 
 void Channels::flush(Channel& c, const Site& site) {
-  std::size_t done = 0;
-  while (done < c.used) {
-    const ssize_t n = files_.write(c.output.fd(), c.buffer.data() + done, c.used - done);
-    if (n <= 0) {
-      // The new file is dropped at once, so that no end of the program can put a half-written
-      // file in the old one's place.
-      c.used = 0;
-      c.failed = true;
-      c.output.discard();
-      // n == 0: the medium took fewer bytes than were written.
-      Raise(n == 0 ? err::kDiskFull : DosErrorOf(static_cast<int>(-n), HostCall::kWrite), site);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const int error = c.output.write(c.buffer.data(), c.used);
   c.used = 0;
+  if (error) {
+    // The new file is dropped at once, so that no end of the program can put a half-written
+    // file in the old one's place.
+    c.failed = true;
+    c.output.discard();
+    Raise(DosErrorOf(error, HostCall::kWrite), site);
+  }
 }
 
 void Channels::append(Channel& c, std::string_view bytes, const Site& site) {

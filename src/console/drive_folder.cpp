@@ -121,6 +121,26 @@ Replacement& Replacement::operator=(Replacement&& other) noexcept {
   return *this;
 }
 
+int Replacement::write(const char* bytes, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = files_->write(file_.get(), bytes + done, size - done);
+    if (n == 0) return ENOSPC;
+    if (n < 0) return static_cast<int>(-n);
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int Replacement::appendFrom(int source, bool& readFailed) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = files_->read(source, buffer, sizeof buffer);
+    readFailed = n < 0;
+    if (n <= 0) return n < 0 ? static_cast<int>(-n) : 0;
+    if (const int error = write(buffer, static_cast<std::size_t>(n))) return error;
+  }
+}
+
 int Replacement::commit() {
   if (!file_.valid()) return EBADF;
   int result = files_->sync(file_.get());
@@ -366,20 +386,10 @@ HostResult<Replacement> DriveFolder::replace(const DosNames& file, bool keepCont
     const int old = files_.openBeneath(root(), Join(where.relativeFolder, where.hostName),
                                        O_RDONLY | O_NONBLOCK, 0);
     if (old < 0) return {{}, -old};
-    char buffer[8192];
-    ssize_t n;
-    while ((n = files_.read(old, buffer, sizeof buffer)) > 0) {
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t written = files_.write(fd, buffer + done, static_cast<std::size_t>(n - done));
-        if (written <= 0) {
-          files_.close(old);
-          return {{}, written == 0 ? ENOSPC : static_cast<int>(-written)};
-        }
-        done += written;
-      }
-    }
+    bool readFailed = false;
+    const int error = replacement.appendFrom(old, readFailed);
     files_.close(old);
-    if (n < 0) return {{}, static_cast<int>(-n)};
+    if (error) return {{}, error};
   }
   return {std::move(replacement), 0};
 }
@@ -399,6 +409,21 @@ int DriveFolder::remove(const DosNames& file) {
   if (!where.value.entry) return ENOENT;
   if (where.value.entry->directory) return EISDIR;
   return -files_.unlink(where.value.folder.get(), where.value.hostName);
+}
+
+std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, DriveFolder& to,
+                                    const DosNames& target) {
+  using Step = CopyFailure::Step;
+  HostResult<UniqueFd> in = from.openInput(source);
+  if (!in) return CopyFailure{Step::kOpenSource, in.error};
+  HostResult<Replacement> out = to.replace(target);
+  if (!out) return CopyFailure{Step::kWriteTarget, out.error};
+  bool readFailed = false;
+  if (const int error = out.value.appendFrom(in.value.get(), readFailed)) {
+    return CopyFailure{readFailed ? Step::kReadSource : Step::kWriteTarget, error};
+  }
+  if (const int error = out.value.commit()) return CopyFailure{Step::kWriteTarget, error};
+  return std::nullopt;
 }
 
 }  // namespace vox

@@ -55,6 +55,11 @@ class Replacement {
   ~Replacement() { discard(); }
 
   int fd() const { return file_.get(); }
+  // 0, or the errno of the write that failed (ENOSPC when the medium took nothing).
+  int write(const char* bytes, std::size_t size);
+  // Appends all that the open file `source` still holds: 0, or the errno of the read or the
+  // write that failed; `readFailed` tells which.
+  int appendFrom(int source, bool& readFailed);
   bool active() const { return file_.valid(); }
   // Whether two new files will replace the same entry.
   bool sameTarget(const Replacement& other) const {
@@ -75,6 +80,21 @@ class Replacement {
   UniqueFd file_;
   std::optional<FileId> replaced_;
 };
+
+// Where a copy of one file stopped, and why.
+struct CopyFailure {
+  enum class Step { kOpenSource, kReadSource, kWriteTarget };
+  Step step;
+  int error;
+};
+
+class DriveFolder;
+
+// Copies a file's bytes as they are, from one drive's folder to another's (or the same). The
+// target is replaced only by a complete copy: whatever fails on the way, an older file of that
+// name stays as it was.
+std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, DriveFolder& to,
+                                    const DosNames& target);
 
 // The host folder of one DOS drive, and the only code that touches it. It holds the folder
 // open and reaches everything below it relative to that descriptor, through `openBeneath`, so

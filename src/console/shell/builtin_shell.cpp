@@ -77,32 +77,20 @@ CopyResult WriteFailure(int hostErrno) {
   }
 }
 
-// Copies the bytes of one file as they are. The target is replaced only by a complete copy:
-// whatever fails on the way, an older file of that name stays as it was.
 CopyResult CopyBytes(Drives& drives, const DosPath& from, const DosPath& to) {
-  HostFiles& files = drives.files();
-  HostResult<UniqueFd> in = drives.folder(from.drive).openInput(from.components);
-  if (!in) {
-    return in.error == EIO || in.error == ENXIO ? CopyResult::kReadFault
-                                                : CopyResult::kAccessDenied;
+  const std::optional<CopyFailure> failure =
+      CopyFile(drives.folder(from.drive), from.components, drives.folder(to.drive), to.components);
+  if (!failure) return CopyResult::kCopied;
+  switch (failure->step) {
+    case CopyFailure::Step::kOpenSource:
+      return failure->error == EIO || failure->error == ENXIO ? CopyResult::kReadFault
+                                                              : CopyResult::kAccessDenied;
+    case CopyFailure::Step::kReadSource:
+      return CopyResult::kReadFault;
+    case CopyFailure::Step::kWriteTarget:
+      break;
   }
-  HostResult<Replacement> out = drives.folder(to.drive).replace(to.components);
-  if (!out) return WriteFailure(out.error);
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = files.read(in.value.get(), buffer, sizeof buffer);
-    if (n < 0) return CopyResult::kReadFault;
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t written =
-          files.write(out.value.fd(), buffer + done, static_cast<std::size_t>(n - done));
-      if (written == 0) return CopyResult::kDiskFull;
-      if (written < 0) return WriteFailure(static_cast<int>(-written));
-      done += written;
-    }
-  }
-  if (const int error = out.value.commit()) return WriteFailure(error);
-  return CopyResult::kCopied;
+  return WriteFailure(failure->error);
 }
 
 // One line of the classic listing: name, extension, size or <DIR>, date and time.
@@ -260,13 +248,8 @@ std::optional<BuiltinShell::Redirection> BuiltinShell::openRedirection(const Com
 bool BuiltinShell::closeRedirection(Redirection& redirection, const Output& out) {
   std::string bytes;
   for (const std::string& text : out.lines) bytes += text + "\r\n";
-  HostFiles& files = drives_.files();
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = files.write(redirection.file.fd(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return false;  // the old file stays as it was
-    done += static_cast<std::size_t>(n);
-  }
-  return redirection.file.commit() == 0;
+  // On a failure the old file stays as it was.
+  return redirection.file.write(bytes.data(), bytes.size()) == 0 && redirection.file.commit() == 0;
 }
 
 void BuiltinShell::makeDirectory(const CommandLine& command, Output& out) {
