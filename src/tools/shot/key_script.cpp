@@ -125,7 +125,7 @@ std::uint8_t TypedCode(char32_t c, int line, int column) {
 bool IsMarkNameChar(char32_t c) { return IsDigit(c) || IsLetter(c) || c == '-' || c == '_'; }
 
 // The script as code points, each with its line and column.
-struct Char {
+struct ScriptChar {
   char32_t c;
   int line, column;
 };
@@ -136,7 +136,7 @@ class Parser {
 
   std::vector<ScriptStep> Parse() {
     while (SkipBlanks()) {
-      const Char& first = chars_[at_];
+      const ScriptChar& first = chars_[at_];
       if (first.c == '#') {
         while (at_ < chars_.size() && chars_[at_].c != '\n') ++at_;
       } else if (first.c == '@') {
@@ -149,7 +149,7 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void Fail(const Char& where, const std::string& message) const {
+  [[noreturn]] void Fail(const ScriptChar& where, const std::string& message) const {
     throw KeyScriptError(where.line, where.column, message);
   }
 
@@ -178,12 +178,15 @@ class Parser {
   bool AtWordEnd() const { return at_ >= chars_.size() || IsBlank(chars_[at_].c); }
 
   void Mark() {
-    const Char at = chars_[at_++];
+    const ScriptChar at = chars_[at_++];
     std::string name;
-    while (at_ < chars_.size() && IsMarkNameChar(chars_[at_].c))
+    while (at_ < chars_.size() && IsMarkNameChar(chars_[at_].c)) {
       name += static_cast<char>(chars_[at_++].c);
+    }
     if (name.empty()) Fail(at, "'@' needs a screen name: letters, digits, '-' or '_'");
-    if (name.size() > kLongestMarkName) Fail(at, "a screen name has at most 64 characters");
+    if (name.size() > kLongestMarkName) {
+      Fail(at, "a screen name has at most " + std::to_string(kLongestMarkName) + " characters");
+    }
     if (!AtWordEnd() && chars_[at_].c != '<') {
       Fail(chars_[at_], "a screen name has only letters, digits, '-' and '_'");
     }
@@ -205,16 +208,16 @@ class Parser {
   }
 
   void TextChar() {
-    const Char& ch = chars_[at_++];
+    const ScriptChar& ch = chars_[at_++];
     steps_.push_back(ScriptStep::Press(Key::Char(TypedCode(ch.c, ch.line, ch.column))));
   }
 
   void BracketKey() {
-    const Char open = chars_[at_++];
+    const ScriptChar open = chars_[at_++];
     std::optional<Key> key;
     // One character between the brackets stands for itself, '<' and '>' included.
     if (at_ + 1 < chars_.size() && chars_[at_ + 1].c == '>' && chars_[at_].c != '\n') {
-      const Char& inside = chars_[at_];
+      const ScriptChar& inside = chars_[at_];
       key = Key::Char(TypedCode(inside.c, inside.line, inside.column));
       at_ += 2;
     } else {
@@ -239,17 +242,19 @@ class Parser {
         !IsDigit(chars_[at_ + 1].c)) {
       return;
     }
-    const Char x = chars_[at_++];
+    const ScriptChar x = chars_[at_++];
     long count = 0;
     while (at_ < chars_.size() && IsDigit(chars_[at_].c)) {
       count = std::min<long>(count * 10 + (chars_[at_++].c - '0'), kMostRepeats + 1);
     }
-    if (count < 1 || count > kMostRepeats) Fail(x, "a key is repeated 1 to 999 times");
+    if (count < 1 || count > kMostRepeats) {
+      Fail(x, "a key is repeated 1 to " + std::to_string(kMostRepeats) + " times");
+    }
     for (long i = 1; i < count; ++i) steps_.push_back(ScriptStep::Press(key));
   }
 
   std::string_view text_;
-  std::vector<Char> chars_;
+  std::vector<ScriptChar> chars_;
   std::size_t at_ = 0;
   std::vector<ScriptStep> steps_;
   std::map<std::string, int> marks_;  // name, line
@@ -265,8 +270,7 @@ KeyScriptError::KeyScriptError(int line, int column, const std::string& message)
       message(message) {}
 
 std::optional<Key> NamedKey(std::string_view name) {
-  std::string upper;
-  for (char c : name) upper += UpperAscii(c);
+  const std::string upper = UpperAscii(name);
   for (const NamedScan& n : kCharacterNames) {
     if (upper == n.name) return Key::Char(n.scan);
   }
