@@ -3,9 +3,7 @@
 # voxshot, which saves each marked screen there as NAME.svg and NAME.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-[ -f build/CMakeCache.txt ] || cmake -S . -B build "${generator[@]}" >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build --target voxshot >/dev/null
 for script in doc/screens/*.keys; do
   build/voxshot --out doc/screens "$script"

@@ -45,36 +45,19 @@ char ShadeLetter(Shade shade) {
   return 'l';
 }
 
-void Add(std::string& out, int n) { out += std::to_string(n); }
+std::string N(int n) { return std::to_string(n); }
+
+// The id of the pattern of a shade in a colour, as "l9" for the light shade in light blue.
+std::string PatternId(Shade shade, int color) { return ShadeLetter(shade) + N(color); }
 
 void AddRectPath(std::string& d, int x, int y, int width, int height) {
-  d += 'M';
-  Add(d, x);
-  d += ' ';
-  Add(d, y);
-  d += 'h';
-  Add(d, width);
-  d += 'v';
-  Add(d, height);
-  d += 'h';
-  Add(d, -width);
-  d += 'z';
+  d += "M" + N(x) + " " + N(y) + "h" + N(width) + "v" + N(height) + "h" + N(-width) + "z";
 }
 
 std::string RectElement(int x, int y, int width, int height, std::string_view fill,
                         bool blinks = false) {
-  std::string out = "<rect x=\"";
-  Add(out, x);
-  out += "\" y=\"";
-  Add(out, y);
-  out += "\" width=\"";
-  Add(out, width);
-  out += "\" height=\"";
-  Add(out, height);
-  out += "\" fill=\"";
-  out += fill;
-  out += blinks ? "\" class=\"b\"/>\n" : "\"/>\n";
-  return out;
+  return "<rect x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(width) + "\" height=\"" +
+         N(height) + "\" fill=\"" + std::string(fill) + (blinks ? "\" class=\"b\"/>\n" : "\"/>\n");
 }
 
 // Calls `emit(first, last)` for every run of neighbouring columns of a row whose cells are
@@ -129,10 +112,7 @@ std::string Shapes(const Screen& screen, std::set<std::pair<Shade, int>>& patter
       const int x = CellX(first), y = CellY(row), cells = last - first + 1;
       if (shape.shade) {
         patterns.insert({*shape.shade, color});
-        std::string fill = "url(#";
-        fill += ShadeLetter(*shape.shade);
-        Add(fill, color);
-        fill += ')';
+        const std::string fill = "url(#" + PatternId(*shape.shade, color) + ")";
         out += RectElement(x, y, cells * kCellWidth, kCellHeight, fill, Blinks(cell.attr));
         return;
       }
@@ -147,9 +127,8 @@ std::string Shapes(const Screen& screen, std::set<std::pair<Shade, int>>& patter
           AddRectPath(d, x + i * kCellWidth + r.x, y + r.y, r.width, r.height);
         }
       }
-      out += "<path d=\"" + d + "\" fill=\"";
-      out += kPalette[color];
-      out += Blinks(cell.attr) ? "\" class=\"b\"/>\n" : "\"/>\n";
+      out += "<path d=\"" + d + "\" fill=\"" + std::string(kPalette[color]) +
+             (Blinks(cell.attr) ? "\" class=\"b\"/>\n" : "\"/>\n");
     });
   }
   return out;
@@ -161,19 +140,12 @@ std::string Patterns(const std::set<std::pair<Shade, int>>& patterns) {
     const ShadeTile tile = TileOf(shade);
     std::string d;
     for (const CellRect& dot : tile.dots) AddRectPath(d, dot.x, dot.y, dot.width, dot.height);
-    out += "<pattern id=\"";
-    out += ShadeLetter(shade);
-    Add(out, color);
-    out += "\" width=\"";
-    Add(out, tile.width);
-    out += "\" height=\"";
-    Add(out, tile.height);
     // The dots are smoothed, not snapped to pixels: on a picture scaled down they blend into
     // an even tint instead of stripes.
-    out +=
-        "\" patternUnits=\"userSpaceOnUse\"><path shape-rendering=\"auto\" d=\"" + d + "\" fill=\"";
-    out += kPalette[color];
-    out += "\"/></pattern>\n";
+    out += "<pattern id=\"" + PatternId(shade, color) + "\" width=\"" + N(tile.width) +
+           "\" height=\"" + N(tile.height) +
+           "\" patternUnits=\"userSpaceOnUse\"><path shape-rendering=\"auto\" d=\"" + d +
+           "\" fill=\"" + std::string(kPalette[color]) + "\"/></pattern>\n";
   }
   return out;
 }
@@ -225,13 +197,11 @@ std::string TextRows(const Screen& screen) {
   std::string positions;
   for (int column = 1; column <= kScreenColumns; ++column) {
     if (column > 1) positions += ' ';
-    Add(positions, CellX(column) + kCellWidth / 2);
+    positions += N(CellX(column) + kCellWidth / 2);
   }
   std::string out;
   for (int row = 1; row <= kScreenRows; ++row) {
-    out += "<text x=\"" + positions + "\" y=\"";
-    Add(out, CellY(row) + kBaseline);
-    out += "\">";
+    out += "<text x=\"" + positions + "\" y=\"" + N(CellY(row) + kBaseline) + "\">";
     std::optional<TextLook> open;
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = screen.at(row, column);
@@ -265,15 +235,9 @@ std::string ScreenSvg(const Screen& screen) {
   std::set<std::pair<Shade, int>> patterns;
   const std::string shapes = Shapes(screen, patterns);
 
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
-  Add(out, width);
-  out += ' ';
-  Add(out, height);
-  out += "\" width=\"";
-  Add(out, width * kScale);
-  out += "\" height=\"";
-  Add(out, height * kScale);
-  out += "\" shape-rendering=\"crispEdges\">\n<style>\n";
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + N(width) + " " +
+                    N(height) + "\" width=\"" + N(width * kScale) + "\" height=\"" +
+                    N(height * kScale) + "\" shape-rendering=\"crispEdges\">\n<style>\n";
   out +=
       "text{font-family:'DejaVu Sans Mono','Cascadia Mono',Consolas,Menlo,'Liberation Mono',"
       "monospace;font-size:";
@@ -284,11 +248,8 @@ std::string ScreenSvg(const Screen& screen) {
   out += "@keyframes b{50%{visibility:hidden}}\n</style>\n";
   out += "<defs>\n" + Patterns(patterns) + "</defs>\n";
   out += RectElement(0, 0, width, height, kPalette[screen.borderColor() & 0x0F]);
-  out += "<g transform=\"translate(";
-  Add(out, kMargin);
-  out += ' ';
-  Add(out, kMargin);
-  out += ")\" xml:space=\"preserve\">\n";
+  out +=
+      "<g transform=\"translate(" + N(kMargin) + " " + N(kMargin) + ")\" xml:space=\"preserve\">\n";
   out += Backgrounds(screen);
   out += shapes;
   out += TextRows(screen);
