@@ -7,9 +7,11 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 VOXPREP = os.path.abspath(sys.argv[1])
 VOXSHOT = os.path.abspath(sys.argv[2])
+SVG = "{http://www.w3.org/2000/svg}"
 
 
 def run(args, stdin=b"", cwd=None):
@@ -69,8 +71,13 @@ class VoxshotTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(sorted(os.listdir(self.path("shots"))),
                          ["intro.svg", "intro.txt", "modem.svg", "modem.txt"])
-        with open(self.path("shots", "modem.svg"), encoding="utf-8") as svg:
-            self.assertIn("MODEM IS INSTALLED IN [COM1/COM2/None]:  COM2", svg.read())
+        # The picture is well-formed XML whose 25 text rows hold the screen's 80 characters.
+        root = ElementTree.parse(self.path("shots", "modem.svg")).getroot()
+        self.assertEqual(root.tag, SVG + "svg")
+        rows = ["".join(t.itertext()) for t in root.iter(SVG + "text")]
+        self.assertEqual(len(rows), 25)
+        self.assertTrue(all(len(row) == 80 for row in rows))
+        self.assertIn("MODEM IS INSTALLED IN [COM1/COM2/None]:  COM2", rows[4])
         with open(self.path("shots", "intro.txt"), encoding="utf-8") as txt:
             lines = txt.read().split("\n")
         self.assertEqual(len(lines), 51)
