@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the Debian package of VOXPREP (voxprep, voxpick, voxshot and their manual pages)
+# in build-package/, from a release build without the tests.
+#   --try   then, as root, installs it with dpkg -i, runs the installed voxprep --version and
+#           finds its manual page, removes it with dpkg -r and checks that nothing is left
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=build-package
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVOXPREP_TESTS=OFF \
+  >/dev/null
+cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+if ! (cd "$build_dir" && cpack -G DEB >cpack.log 2>&1); then
+  cat "$build_dir/cpack.log" >&2
+  exit 1
+fi
+package=$(ls "$build_dir"/voxprep_*.deb)
+echo "Package: $package"
+[ "${1:-}" = --try ] || exit 0
+
+if [ "$(id -u)" != 0 ]; then
+  echo "--try installs the package: run it as root" >&2
+  exit 1
+fi
+if dpkg -s voxprep >/dev/null 2>&1; then
+  echo "voxprep is installed already; remove it first (dpkg -r voxprep)" >&2
+  exit 1
+fi
+dpkg -i "$package"
+trap 'dpkg -r voxprep >/dev/null 2>&1 || true' EXIT
+files=$(dpkg -L voxprep | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+echo "Installed:" $files
+/usr/bin/voxprep --version
+man -w voxprep
+dpkg -r voxprep
+trap - EXIT
+for f in $files; do
+  if [ -e "$f" ]; then
+    echo "left behind after dpkg -r: $f" >&2
+    exit 1
+  fi
+done
+echo "Installed, ran and removed cleanly."

@@ -1,0 +1,122 @@
+// VOXSHOT: runs VOXPREP without a display from a key script and saves the screens that the
+// script marks, as pictures and as cells; also a way to answer the wizard from a file.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "console/screen_ansi.hpp"
+#include "console/screen_svg.hpp"
+#include "console/screen_text.hpp"
+#include "tools/shot/shot_options.hpp"
+#include "tools/shot/shot_run.hpp"
+#include "wizard/arguments.hpp"
+
+namespace {
+
+constexpr int kScriptDisagrees = 1;
+
+int Refuse(const std::string& message) {
+  std::cerr << "voxshot: " << message << "\n";
+  return vox::kUsageStatus;
+}
+
+bool ReadScript(const std::string& name, std::string& text) {
+  std::stringstream buffer;
+  if (name == "-") {
+    buffer << std::cin.rdbuf();
+  } else {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    buffer << in.rdbuf();
+  }
+  text = buffer.str();
+  return true;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out.flush());
+}
+
+bool HasMarks(const std::vector<vox::ScriptStep>& steps) {
+  for (const vox::ScriptStep& step : steps) {
+    if (step.isMark()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vox::ShotOptions options;
+  try {
+    options = vox::ParseShotOptions(std::vector<std::string_view>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& error) {
+    return Refuse(std::string(error.what()) + " (see voxshot --help)");
+  }
+  if (options.action == vox::ShotOptions::Action::kHelp) {
+    std::cout << vox::kShotUsage;
+    return 0;
+  }
+  if (options.action == vox::ShotOptions::Action::kVersion) {
+    std::cout << "voxshot " << vox::Version() << "\n";
+    return 0;
+  }
+
+  const std::string scriptName = options.script == "-" ? "standard input" : options.script;
+  std::string text;
+  if (!ReadScript(options.script, text)) return Refuse("cannot read " + scriptName);
+  std::vector<vox::ScriptStep> steps;
+  try {
+    steps = vox::ParseKeyScript(text);
+  } catch (const vox::KeyScriptError& error) {
+    return Refuse(scriptName + ":" + std::to_string(error.line) + ":" +
+                  std::to_string(error.column) + ": " + error.message);
+  }
+  if (HasMarks(steps) && !options.savesScreens()) {
+    return Refuse("the script saves screens: say where, with --out DIR or --ansi");
+  }
+  const std::filesystem::path out(options.outFolder);
+  if (!out.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (error) return Refuse("cannot make " + out.string() + ": " + error.message());
+  }
+
+  vox::ShotRun run;
+  try {
+    if (options.here) {
+      run = vox::RunKeyScript(steps, vox::HostSettings::FromProcess());
+    } else {
+      const vox::StandInDrive drive;
+      run = vox::RunKeyScript(steps, drive.settings());
+    }
+  } catch (const std::exception& error) {
+    return Refuse(error.what());
+  }
+
+  for (const vox::Shot& shot : run.shots) {
+    if (!out.empty()) {
+      const std::filesystem::path svg = out / (shot.name + ".svg");
+      const std::filesystem::path txt = out / (shot.name + ".txt");
+      if (!WriteFile(svg, vox::ScreenSvg(shot.screen)))
+        return Refuse("cannot write " + svg.string());
+      if (!WriteFile(txt, vox::ScreenText(shot.screen)))
+        return Refuse("cannot write " + txt.string());
+    }
+    if (options.ansi) std::cout << "@" << shot.name << "\n" << vox::ScreenAnsi(shot.screen);
+  }
+  if (!run.ended) {
+    std::cerr << "voxshot: the script ran out of keys before the program ended\n";
+    return kScriptDisagrees;
+  }
+  if (run.keysLeft > 0) {
+    std::cerr << "voxshot: the program ended with " << run.keysLeft
+              << " key(s) of the script unread\n";
+    return kScriptDisagrees;
+  }
+  return run.status;
+}
