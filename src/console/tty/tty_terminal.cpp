@@ -5,7 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -183,7 +185,8 @@ std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
       timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
     }
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(timeout));
+    // A long wait is cut to what poll takes; the loop then waits again.
+    const int ready = poll(fds, 2, static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX)));
     if (ready < 0 && errno != EINTR) throw ProgramEnd{0};
 
     if (fds[1].revents & POLLIN) {
