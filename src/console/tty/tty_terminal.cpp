@@ -22,14 +22,6 @@ namespace {
 // on a fresh line.
 constexpr const char* kCrashReset = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 
-// The terminals that show eight colours only.
-bool EightColorTerm(std::string_view term) {
-  for (std::string_view t : {"linux", "vt100", "vt102", "vt220", "ansi", "cons25", "dumb"}) {
-    if (term == t) return true;
-  }
-  return false;
-}
-
 std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -57,7 +49,7 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
       outFd_(outFd),
       inIsTty_(isatty(inFd) == 1),
       outIsTty_(isatty(outFd) == 1),
-      renderer_(Renderer::Options{EightColorTerm(settings.term)}),
+      renderer_(FeaturesFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()))),
       decoder_(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_) {
   if (inIsTty_) {
     termios modes{};
@@ -67,7 +59,7 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
                                           outIsTty_ ? outFd_ : -1, kCrashReset);
   enterRawMode();
   if (outIsTty_) {
-    writeAll(Renderer::begin());
+    writeAll(renderer_.begin());
     sizeFits();
   }
 }
@@ -147,7 +139,7 @@ void TtyTerminal::handleSignal(int signo) {
     case SIGCONT:
       // Back from a stop: the shell may have changed the modes and the glass.
       enterRawMode();
-      if (outIsTty_) writeAll(Renderer::begin());
+      if (outIsTty_) writeAll(renderer_.begin());
       repaint();
       return;
     default:
