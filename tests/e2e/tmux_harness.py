@@ -187,9 +187,3 @@ def headless_cells(headless, keys, folder=None):
         rows.append(row)
     return rows
 
-
-def cpu_seconds(pid):
-    """The processor time a process has used so far."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
