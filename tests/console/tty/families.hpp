@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 
 #include "console/tty/ansi_model.hpp"
 #include "console/tty/terminal_features.hpp"
@@ -13,6 +14,9 @@ struct Family {
   const char* term;
   TerminalRules rules;
 };
+
+// Tests name a family by its TERM.
+inline void PrintTo(const Family& family, std::ostream* out) { *out << family.term; }
 
 // Rules: bce, erase takes blink, blink shows on blanks, ECH, REP, CHA/VPA, SGR 90-97.
 inline constexpr std::array<Family, 6> kFamilies = {{

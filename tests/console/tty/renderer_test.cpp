@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "console/tty/ansi_model.hpp"
 #include "console/tty/families.hpp"
 #include "machine.hpp"
@@ -102,7 +104,9 @@ TEST_P(Rendering, InvalidateRepaintsEverything) {
 INSTANTIATE_TEST_SUITE_P(EachFamily, Rendering, ::testing::ValuesIn(kFamilies),
                          [](const auto& info) {
                            std::string name = info.param.term;
-                           for (char& c : name) c = std::isalnum(c) ? c : '_';
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
                            return name;
                          });
 
