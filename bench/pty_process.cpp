@@ -78,6 +78,7 @@ bool PtyProcess::readSome(int timeoutMs) {
   }
   lastByte_ = Clock::now();
   output_.append(buffer, static_cast<std::size_t>(n));
+  if (answer_) send(answer_(std::string_view(buffer, static_cast<std::size_t>(n))));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace voxbench {
@@ -22,6 +23,11 @@ class PtyProcess {
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
 
+  // Answers the program's questions as a terminal would: `answer` sees every byte the
+  // program writes and returns what the terminal sends back.
+  void answerWith(std::function<std::string(std::string_view)> answer) {
+    answer_ = std::move(answer);
+  }
   pid_t pid() const { return pid_; }
   // When the process was started, just before it was forked.
   Clock::time_point started() const { return started_; }
@@ -47,6 +53,7 @@ class PtyProcess {
   Clock::time_point started_;
   Clock::time_point lastByte_;
   std::string output_;
+  std::function<std::string(std::string_view)> answer_;
 };
 
 // Fields of /proc/PID/status and /proc/PID/stat.

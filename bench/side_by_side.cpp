@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "console/cp437.hpp"
 #include "console/tty/ansi_model.hpp"
 #include "console/tty/renderer.hpp"
+#include "console/tty/repeat_probe.hpp"
 #include "console/tty/terminfo.hpp"
 #include "console/tty/typical_walk.hpp"
 #include "peer_frames.hpp"
@@ -65,6 +67,25 @@ std::vector<std::string> Environment() {
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   return env;
 }
+
+// A model of xterm, which repeats glyphs of several bytes.
+vox::test::AnsiModel Xterm() {
+  vox::test::TerminalRules rules;
+  rules.repeatWide = true;
+  return vox::test::AnsiModel(vox::kScreenColumns, vox::kScreenRows, rules);
+}
+
+// A program on a pseudo-terminal that answers its questions as xterm would.
+struct OnXterm : PtyProcess {
+  OnXterm(const std::vector<std::string>& argv, const std::string& folder)
+      : PtyProcess(argv, folder, Environment()) {
+    auto terminal = std::make_shared<vox::test::AnsiModel>(Xterm());
+    answerWith([terminal](std::string_view bytes) {
+      terminal->feed(bytes);
+      return terminal->takeAnswers();
+    });
+  }
+};
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -127,7 +148,7 @@ std::size_t Marks(const std::string& output) { return CutAtMarks(output).size();
 // Replays frames' bytes into a model of xterm; the first frame that does not show right.
 std::string CheckThroughModel(const std::vector<vox::test::WalkFrame>& frames,
                               const std::vector<std::string>& bytes) {
-  vox::test::AnsiModel model(vox::kScreenColumns, vox::kScreenRows);
+  vox::test::AnsiModel model = Xterm();
   for (std::size_t i = 0; i < frames.size(); ++i) {
     model.feed(bytes[i]);
     if (const auto wrong = DifferenceFrom(model, frames[i].screen)) {
@@ -154,11 +175,15 @@ Walk Record(const Options& options) {
     Scratch folder;
     walk.frames = vox::test::RecordWalk(walk.keys, folder.path);
   }
+  // As the program draws on xterm: the repeat probe before the first frame, whose answer it
+  // reads while it waits after that frame.
   vox::Renderer renderer(vox::FeaturesFor(kTerm, vox::ReadTerminfo(kTerm, vox::TerminfoFolders())));
   std::string before = renderer.begin();
+  if (renderer.features().repeatChar) before += vox::RepeatProbe();
   for (const auto& frame : walk.frames) {
     walk.ours.push_back(before + renderer.frame(frame.screen));
     before.clear();
+    renderer.setRepeatWide(Xterm().rules().repeatWide);
   }
   walk.oursBy.assign(walk.keys.size() + 1, 0);
   walk.framesBy.assign(walk.keys.size() + 1, 0);
@@ -175,7 +200,7 @@ Walk Record(const Options& options) {
   Scratch folder;
   const std::string file = (folder.path / "frames.bin").string();
   WritePeerFrames(file.c_str(), peerFrames);
-  PtyProcess peer({options.peer, file}, folder.path.string(), Environment());
+  OnXterm peer({options.peer, file}, folder.path.string());
   peer.readUntil([&](const std::string& out) { return Marks(out) >= walk.frames.size(); },
                  kPatience);
   walk.peer = CutAtMarks(peer.output());
@@ -197,7 +222,7 @@ void TimeVoxprep(const Options& options, const Walk& walk, Timing& timing) {
   std::string expected;
   for (const std::string& bytes : walk.ours) expected += bytes;
   Scratch folder;
-  PtyProcess run({options.voxprep}, folder.path.string(), Environment());
+  OnXterm run({options.voxprep}, folder.path.string());
   auto have = [&](std::size_t count) {
     return [count](const std::string& out) { return out.size() >= count; };
   };
@@ -230,7 +255,7 @@ void TimePeer(const Options& options, const Walk& walk, Timing& timing) {
   Scratch folder;
   const std::string file = (folder.path / "frames.bin").string();
   WritePeerFrames(file.c_str(), peerFrames);
-  PtyProcess run({options.peer, file, "--keys"}, folder.path.string(), Environment());
+  OnXterm run({options.peer, file, "--keys"}, folder.path.string());
   auto marks = [](std::size_t count) {
     return [count](const std::string& out) { return Marks(out) >= count; };
   };
@@ -258,7 +283,7 @@ void TimeStartUps(const std::vector<std::string>& argv, std::size_t firstScreenB
                   int times, Timing& timing) {
   for (int i = 0; i < times; ++i) {
     Scratch folder;
-    PtyProcess run(argv, folder.path.string(), Environment());
+    OnXterm run(argv, folder.path.string());
     const bool shown = run.readUntil(
         [&](const std::string& out) {
           return byMark ? Marks(out) >= 1 : out.size() >= firstScreenBytes;
@@ -299,7 +324,7 @@ std::vector<Idle> IdleScreens(const Options& options, const Walk& walk) {
   std::vector<Idle> result;
   {
     Scratch folder;
-    PtyProcess run({options.voxprep}, folder.path.string(), Environment());
+    OnXterm run({options.voxprep}, folder.path.string());
     for (std::size_t k = 0; k < walk.keys.size(); ++k) {
       const std::size_t want = walk.oursBy[k];
       run.readUntil([want](const std::string& out) { return out.size() >= want; }, kPatience);
@@ -312,7 +337,7 @@ std::vector<Idle> IdleScreens(const Options& options, const Walk& walk) {
   }
   {
     Scratch folder;
-    PtyProcess run({options.voxpick}, folder.path.string(), Environment());
+    OnXterm run({options.voxpick}, folder.path.string());
     run.readUntilQuiet(milliseconds(500));
     result.push_back(
         MeasureIdle("VOXPICK file picker (PollKey loop)", run.pid(), options.idleSeconds));
@@ -326,7 +351,7 @@ Idle IdlePeer(const Options& options, const Walk& walk) {
   std::vector<voxbench::PeerFrame> peerFrames;
   for (const auto& frame : walk.frames) peerFrames.push_back(ToPeer(frame));
   WritePeerFrames(file.c_str(), peerFrames);
-  PtyProcess run({options.peer, file, "--keys"}, folder.path.string(), Environment());
+  OnXterm run({options.peer, file, "--keys"}, folder.path.string());
   run.readUntil([](const std::string& out) { return Marks(out) >= 1; }, kPatience);
   return MeasureIdle("ncurses peer in getch", run.pid(), options.idleSeconds);
 }

@@ -178,9 +178,11 @@ class Renderer::Painter {
     const Cell& cell = want(row, column);
     if (features_.backgroundErase && IsBlank(cell.ch)) return drawBlanks(row, column);
     put(row, column, cell);
-    if (!features_.repeatChar) return column + 1;
     // The same glyph in the same colours further on: repeated, over unchanged cells too, up
-    // to the last changed one.
+    // to the last changed one; a glyph of several bytes only where the terminal showed that
+    // it repeats one.
+    const bool wide = Glyph(cell.ch).size() > 1;
+    if (!features_.repeatChar || (wide && !features_.repeatWide)) return column + 1;
     const Cell written = shown(row, column);
     int last = column;
     for (int c = column + 1; c <= kScreenColumns && looksSame(want(row, c), written); ++c) {

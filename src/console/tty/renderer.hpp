@@ -35,6 +35,8 @@ class Renderer {
   std::string tooSmall(int columns, int rows);
 
   const TerminalFeatures& features() const { return features_; }
+  // What the terminal answered to the probe of RepeatProbe().
+  void setRepeatWide(bool repeats) { features_.repeatWide = repeats; }
 
  private:
   // What the terminal shows and where it stands, as far as the bytes written so far tell.

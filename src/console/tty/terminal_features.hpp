@@ -16,6 +16,9 @@ struct TerminalFeatures {
   bool repeatChar = false;          // REP repeats the glyph just written
   bool absoluteColumnRow = false;   // CHA and VPA
   bool blinkShowsOnBlanks = false;  // blink lights the background, even of a blank
+  // REP repeats a glyph of several bytes too. Nothing names a terminal that does (tmux, for
+  // one, repeats one-byte glyphs only): only the terminal's answer to a probe tells.
+  bool repeatWide = false;
 };
 
 // The kinds of terminal the renderer knows by name, for a TERM without a terminfo entry.

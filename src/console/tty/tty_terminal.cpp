@@ -14,6 +14,7 @@
 
 #include "console/errors.hpp"
 #include "console/screen_text.hpp"
+#include "console/tty/repeat_probe.hpp"
 
 namespace vox {
 namespace {
@@ -60,6 +61,11 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
   enterRawMode();
   if (outIsTty_) {
     writeAll(renderer_.begin());
+    // The answer comes with the keys; the frames before it repeat one-byte glyphs only.
+    if (inIsTty_ && renderer_.features().repeatChar) {
+      writeAll(RepeatProbe());
+      awaitingRepeatAnswer_ = true;
+    }
     sizeFits();
   }
 }
@@ -153,8 +159,15 @@ bool TtyTerminal::readInput(std::int64_t nowMs) {
   const ssize_t n = read(inFd_, buffer, sizeof buffer);
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
+  std::string bytes(buffer, static_cast<std::size_t>(n));
+  if (awaitingRepeatAnswer_) {
+    if (const std::optional<bool> repeats = TakeRepeatAnswer(bytes)) {
+      renderer_.setRepeatWide(*repeats);
+      awaitingRepeatAnswer_ = false;
+    }
+  }
   std::vector<Key> keys;
-  decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs, keys);
+  decoder_.feed(bytes, nowMs, keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
   return true;
 }

@@ -61,6 +61,9 @@ class TtyTerminal final : public Terminal {
   std::deque<Key> keys_;
   std::optional<Screen> lastScreen_;
   bool inputEnded_ = false;
+  // The terminal has not yet answered whether it repeats a glyph of several bytes; its
+  // answer is taken out of the keys.
+  bool awaitingRepeatAnswer_ = false;
   bool tooSmall_ = false;
 };
 

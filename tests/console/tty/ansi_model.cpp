@@ -262,6 +262,8 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   if (absolute && !rules_.absoluteColumnRow) return fault(std::string("CSI ") + params + final);
   if (final == 'X' && !rules_.eraseChars) return fault("CSI " + params + "X");
   if (final == 'b' && !rules_.repeat) return fault("CSI " + params + "b");
+  // A terminal that repeats one-byte glyphs only ignores a repeat of any other.
+  if (final == 'b' && lastGlyph_ > 0x7F && !rules_.repeatWide) return;
   switch (final) {
     case 'H':
     case 'f':
@@ -338,6 +340,10 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
       break;
     case 'T':
       scrollDown(top_, bottom_, n);
+      break;
+    case 'n':
+      if (v[0] != 6) return fault("CSI " + params + "n");
+      answers_ += "\x1b[" + std::to_string(row_) + ";" + std::to_string(column_) + "R";
       break;
     case 'r':
       top_ = v[0] ? v[0] : 1;

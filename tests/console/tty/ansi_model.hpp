@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/screen.hpp"
@@ -18,6 +19,7 @@ struct TerminalRules {
   bool blinkShowsOnBlanks = false;  // blink lights the background (the Linux console)
   bool eraseChars = true;           // ECH
   bool repeat = true;               // REP
+  bool repeatWide = false;          // REP after a glyph of more than one byte
   bool absoluteColumnRow = true;    // CHA (and HPA) and VPA
   bool brightColors = true;         // SGR 90-97 and 100-107
 };
@@ -45,6 +47,8 @@ class AnsiModel {
   const TerminalRules& rules() const { return rules_; }
   // Every sequence the terminal did not know, in the order met.
   const std::vector<std::string>& faults() const { return faults_; }
+  // The answers to the cursor position reports asked for so far, as the terminal sends them.
+  std::string takeAnswers() { return std::exchange(answers_, std::string()); }
 
  private:
   Cell& cellAt(int row, int column) { return cells_[(row - 1) * columns_ + column - 1]; }
@@ -76,6 +80,7 @@ class AnsiModel {
   int savedRow_ = 1, savedColumn_ = 1;
   std::vector<std::string> faults_;
   std::string pending_;  // the start of a sequence that the next bytes complete
+  std::string answers_;
 };
 
 // Where the model does not show the console's cells as a person sees them (the glyph and

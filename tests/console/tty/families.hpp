@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "console/tty/ansi_model.hpp"
+#include "console/tty/repeat_probe.hpp"
 #include "console/tty/terminal_features.hpp"
 
 namespace vox::test {
@@ -15,18 +16,34 @@ struct Family {
   TerminalRules rules;
 };
 
-// Tests name a family by its TERM.
-inline void PrintTo(const Family& family, std::ostream* out) { *out << family.term; }
+// Tests name a family by its rules.
+inline void PrintTo(const Family& family, std::ostream* out) { *out << family.rules.name; }
 
-// Rules: bce, erase takes blink, blink shows on blanks, ECH, REP, CHA/VPA, SGR 90-97.
-inline constexpr std::array<Family, 6> kFamilies = {{
-    {"xterm-256color", {"xterm", true, false, false, true, true, true, true}},
-    {"linux", {"the Linux console", true, true, true, true, false, true, false}},
-    // tmux erases in colour, but its entry does not say so; GNU screen does not by default.
-    {"tmux-256color", {"tmux", true, false, false, true, true, true, true}},
-    {"screen", {"GNU screen", false, false, false, false, false, true, true}},
-    {"vt220", {"an eight-colour VT220", false, false, false, false, false, false, false}},
-    {"st-unknown", {"an unknown terminal", false, false, false, false, false, false, true}},
+// Rules: bce, erase takes blink, blink shows on blanks, ECH, REP, REP of a glyph of several
+// bytes, CHA/VPA, SGR 90-97. tmux erases in colour, though its entry does not say so, and
+// repeats one-byte glyphs only; GNU screen does not erase in colour by default.
+inline constexpr std::array<Family, 7> kFamilies = {{
+    {"xterm-256color", {"xterm", true, false, false, true, true, true, true, true}},
+    {"xterm-256color",
+     {"a terminal that answers to xterm's name but repeats one-byte glyphs only", true, false,
+      false, true, true, false, true, true}},
+    {"linux", {"the Linux console", true, true, true, true, false, false, true, false}},
+    {"tmux-256color", {"tmux", true, false, false, true, true, false, true, true}},
+    {"screen", {"GNU screen", false, false, false, false, false, false, true, true}},
+    {"vt220", {"an eight-colour VT220", false, false, false, false, false, false, false, false}},
+    {"st-unknown", {"an unknown terminal", false, false, false, false, false, false, false, true}},
 }};
+
+// The features the program would use on this kind of terminal: those of its TERM, with what
+// the terminal answers to the repeat probe.
+inline TerminalFeatures FeaturesOf(const Family& family, TerminalFeatures features) {
+  if (features.repeatChar) {
+    AnsiModel terminal(80, 25, family.rules);
+    terminal.feed(RepeatProbe());
+    std::string answer = terminal.takeAnswers();
+    features.repeatWide = TakeRepeatAnswer(answer).value_or(false);
+  }
+  return features;
+}
 
 }  // namespace vox::test

@@ -54,7 +54,9 @@ std::vector<WalkFrame>* TypicalWalk::frames_ = nullptr;
 TEST_F(TypicalWalk, ShowsEveryCellOnEachKindOfTerminal) {
   ASSERT_GT(frames_->size(), 20u);
   EXPECT_EQ(frames_->back().keysTaken, static_cast<int>(TypicalWalkKeys().size()) - 1);
-  for (const Family& family : kFamilies) Replay(family, KnownFeatures(family.term));
+  for (const Family& family : kFamilies) {
+    Replay(family, FeaturesOf(family, KnownFeatures(family.term)));
+  }
 }
 
 TEST_F(TypicalWalk, ShowsEveryCellWithWhatThisHostsTerminfoSays) {
@@ -63,7 +65,7 @@ TEST_F(TypicalWalk, ShowsEveryCellWithWhatThisHostsTerminfoSays) {
     const auto entry = ReadTerminfo(family.term, TerminfoFolders());
     if (!entry) continue;
     ++found;
-    Replay(family, FeaturesFor(family.term, entry));
+    Replay(family, FeaturesOf(family, FeaturesFor(family.term, entry)));
   }
   if (found == 0) GTEST_SKIP() << "no terminfo entries on this host";
 }

@@ -9,6 +9,7 @@
 
 #include "console/tty/ansi_model.hpp"
 #include "console/tty/families.hpp"
+#include "console/tty/repeat_probe.hpp"
 #include "machine.hpp"
 
 namespace vox::test {
@@ -16,7 +17,7 @@ namespace {
 
 struct Rendering : ::testing::TestWithParam<Family> {
   ConsoleMachine m;
-  Renderer renderer{KnownFeatures(GetParam().term)};
+  Renderer renderer{FeaturesOf(GetParam(), KnownFeatures(GetParam().term))};
   AnsiModel model{100, 30, GetParam().rules};
 
   void show(const std::string& when) {
@@ -103,7 +104,7 @@ TEST_P(Rendering, InvalidateRepaintsEverything) {
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, Rendering, ::testing::ValuesIn(kFamilies),
                          [](const auto& info) {
-                           std::string name = info.param.term;
+                           std::string name = std::to_string(info.index) + info.param.term;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
@@ -138,14 +139,57 @@ TEST(RenderingBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalCan) {
   ConsoleMachine m;
   m.con.SetTextWindow(1, 25);
   m.con.MoveCursor(3, 1);
-  m.con.PrintText(std::string(80, '\xB0'));
-  Renderer repeating(family::kXterm), plain(family::kPlain);
-  repeating.frame(ConsoleMachine().screen());
-  plain.frame(ConsoleMachine().screen());
-  const std::string withRep = repeating.frame(m.screen());
-  const std::string without = plain.frame(m.screen());
-  EXPECT_LE(withRep.size(), 20u) << withRep;
-  EXPECT_GE(without.size(), 240u);  // 80 three-byte glyphs
+  m.con.PrintText(std::string(80, '='));
+  m.con.MoveCursor(4, 1);
+  m.con.PrintText(std::string(80, '\xB0'));  // three bytes a glyph
+  struct Case {
+    const char* terminal;
+    bool repeat, repeatWide;
+    std::size_t most;
+  };
+  const Case cases[] = {
+      {"repeats every glyph", true, true, 30},
+      {"repeats one-byte glyphs only", true, false, 30 + 240},
+      {"does not repeat", false, false, 30 + 80 + 240},
+  };
+  for (const Case& k : cases) {
+    TerminalFeatures features = family::kXterm;
+    features.repeatChar = k.repeat;
+    features.repeatWide = k.repeatWide;
+    Renderer renderer(features);
+    renderer.frame(ConsoleMachine().screen());
+    const std::string bytes = renderer.frame(m.screen());
+    EXPECT_LE(bytes.size(), k.most) << k.terminal;
+    EXPECT_GE(bytes.size(), k.most - 30) << k.terminal;
+  }
+}
+
+TEST(RenderingBytes, TheRepeatProbeAndItsAnswer) {
+  struct Case {
+    const char* input;
+    std::optional<bool> answer;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"\x1b[1;4R", true, ""},
+      {"x\x1b[1;2Ry", false, "xy"},
+      {"\x1b[A\x1b[1;4R\r", true, "\x1b[A\r"},
+      {"\x1b[1;4", std::nullopt, "\x1b[1;4"},
+      {"\x1b[A", std::nullopt, "\x1b[A"},
+  };
+  for (const Case& k : cases) {
+    std::string input = k.input;
+    EXPECT_EQ(TakeRepeatAnswer(input), k.answer) << k.input;
+    EXPECT_EQ(input, k.left) << k.input;
+  }
+  for (bool repeats : {true, false}) {
+    TerminalRules rules;
+    rules.repeatWide = repeats;
+    AnsiModel terminal(80, 25, rules);
+    terminal.feed(RepeatProbe());
+    std::string answer = terminal.takeAnswers();
+    EXPECT_EQ(TakeRepeatAnswer(answer), repeats);
+  }
 }
 
 TEST(RenderingEnd, LeavesTheScreenAndShowsTheCursorBelowIt) {
