@@ -131,6 +131,15 @@ voxbench::PeerFrame ToPeer(const vox::test::WalkFrame& frame) {
   return peer;
 }
 
+// The frames in the peer's file in `folder`; the file's name.
+std::string PeerFile(const Scratch& folder, const std::vector<vox::test::WalkFrame>& frames) {
+  std::vector<voxbench::PeerFrame> peerFrames;
+  for (const auto& frame : frames) peerFrames.push_back(ToPeer(frame));
+  const std::string file = (folder.path / "frames.bin").string();
+  voxbench::WritePeerFrames(file.c_str(), peerFrames);
+  return file;
+}
+
 // The peer's output cut at its frame marks.
 std::vector<std::string> CutAtMarks(const std::string& output) {
   std::vector<std::string> frames;
@@ -195,11 +204,8 @@ Walk Record(const Options& options) {
     }
   }
 
-  std::vector<voxbench::PeerFrame> peerFrames;
-  for (const auto& frame : walk.frames) peerFrames.push_back(ToPeer(frame));
   Scratch folder;
-  const std::string file = (folder.path / "frames.bin").string();
-  WritePeerFrames(file.c_str(), peerFrames);
+  const std::string file = PeerFile(folder, walk.frames);
   OnXterm peer({options.peer, file}, folder.path.string());
   peer.readUntil([&](const std::string& out) { return Marks(out) >= walk.frames.size(); },
                  kPatience);
@@ -250,11 +256,8 @@ void TimeVoxprep(const Options& options, const Walk& walk, Timing& timing) {
 }
 
 void TimePeer(const Options& options, const Walk& walk, Timing& timing) {
-  std::vector<voxbench::PeerFrame> peerFrames;
-  for (const auto& frame : walk.frames) peerFrames.push_back(ToPeer(frame));
   Scratch folder;
-  const std::string file = (folder.path / "frames.bin").string();
-  WritePeerFrames(file.c_str(), peerFrames);
+  const std::string file = PeerFile(folder, walk.frames);
   OnXterm run({options.peer, file, "--keys"}, folder.path.string());
   auto marks = [](std::size_t count) {
     return [count](const std::string& out) { return Marks(out) >= count; };
@@ -278,19 +281,17 @@ void TimePeer(const Options& options, const Walk& walk, Timing& timing) {
   run.wait(kPatience);
 }
 
-// Start-up alone, many times: from just before the fork to the last byte of the first screen.
-void TimeStartUps(const std::vector<std::string>& argv, std::size_t firstScreenBytes, bool byMark,
-                  int times, Timing& timing) {
-  for (int i = 0; i < times; ++i) {
-    Scratch folder;
-    OnXterm run(argv, folder.path.string());
-    const bool shown = run.readUntil(
-        [&](const std::string& out) {
-          return byMark ? Marks(out) >= 1 : out.size() >= firstScreenBytes;
-        },
-        kPatience);
-    if (shown) timing.startMs.push_back(Ms(run.lastByte() - run.started()));
-  }
+// One start-up alone: from just before the fork to the last byte of the first screen.
+void TimeStartUp(const std::vector<std::string>& argv, std::size_t firstScreenBytes, bool byMark,
+                 Timing& timing) {
+  Scratch folder;
+  OnXterm run(argv, folder.path.string());
+  const bool shown = run.readUntil(
+      [&](const std::string& out) {
+        return byMark ? Marks(out) >= 1 : out.size() >= firstScreenBytes;
+      },
+      kPatience);
+  if (shown) timing.startMs.push_back(Ms(run.lastByte() - run.started()));
 }
 
 struct Idle {
@@ -347,10 +348,7 @@ std::vector<Idle> IdleScreens(const Options& options, const Walk& walk) {
 
 Idle IdlePeer(const Options& options, const Walk& walk) {
   Scratch folder;
-  const std::string file = (folder.path / "frames.bin").string();
-  std::vector<voxbench::PeerFrame> peerFrames;
-  for (const auto& frame : walk.frames) peerFrames.push_back(ToPeer(frame));
-  WritePeerFrames(file.c_str(), peerFrames);
+  const std::string file = PeerFile(folder, walk.frames);
   OnXterm run({options.peer, file, "--keys"}, folder.path.string());
   run.readUntil([](const std::string& out) { return Marks(out) >= 1; }, kPatience);
   return MeasureIdle("ncurses peer in getch", run.pid(), options.idleSeconds);
@@ -504,12 +502,13 @@ int main(int argc, char** argv) {
     TimeVoxprep(options, walk, ours);
     TimePeer(options, walk, peer);
   }
-  // The peer's first screen is one frame; the walk's first group may hold more.
-  TimeStartUps({options.voxprep}, walk.ours[0].size(), false, 10 * options.rounds, ours);
+  // Start-ups in turns, so that both meet the same load; the peer's file holds one frame.
   Scratch peerFolder;
-  const std::string peerFile = (peerFolder.path / "frames.bin").string();
-  voxbench::WritePeerFrames(peerFile.c_str(), {ToPeer(walk.frames[0])});
-  TimeStartUps({options.peer, peerFile, "--keys"}, 0, true, 10 * options.rounds, peer);
+  const std::string peerFile = PeerFile(peerFolder, {walk.frames[0]});
+  for (int i = 0; i < 10 * options.rounds; ++i) {
+    TimeStartUp({options.voxprep}, walk.ours[0].size(), false, ours);
+    TimeStartUp({options.peer, peerFile, "--keys"}, 0, true, peer);
+  }
   const std::vector<Idle> idle = IdleScreens(options, walk);
   const Idle peerIdle = IdlePeer(options, walk);
   Report(options, walk, ours, peer, idle, peerIdle);

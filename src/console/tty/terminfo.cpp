@@ -1,9 +1,11 @@
 #include "console/tty/terminfo.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace vox {
@@ -107,12 +109,17 @@ std::optional<TerminfoFacts> ReadTerminfo(std::string_view term,
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term.front()));
   for (const std::string& folder : folders) {
     for (const std::string& letter : {std::string(1, term.front()), std::string(hex)}) {
-      std::ifstream file(folder + "/" + letter + "/" + std::string(term), std::ios::binary);
-      if (!file) continue;
-      std::string bytes;
-      bytes.resize(kMostEntryBytes);
-      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      bytes.resize(static_cast<std::size_t>(file.gcount()));
+      const std::string path = folder + "/" + letter + "/" + std::string(term);
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      std::string bytes(kMostEntryBytes, '\0');
+      std::size_t size = 0;
+      for (ssize_t n;
+           size < bytes.size() && (n = read(fd, bytes.data() + size, bytes.size() - size)) > 0;) {
+        size += static_cast<std::size_t>(n);
+      }
+      close(fd);
+      bytes.resize(size);
       if (auto facts = ParseTerminfo(bytes)) return facts;
     }
   }

@@ -60,12 +60,10 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
                                           outIsTty_ ? outFd_ : -1, kCrashReset);
   enterRawMode();
   if (outIsTty_) {
-    writeAll(renderer_.begin());
-    // The answer comes with the keys; the frames before it repeat one-byte glyphs only.
-    if (inIsTty_ && renderer_.features().repeatChar) {
-      writeAll(RepeatProbe());
-      awaitingRepeatAnswer_ = true;
-    }
+    // The answer to the probe comes with the keys; the frames before it repeat one-byte
+    // glyphs only.
+    awaitingRepeatAnswer_ = inIsTty_ && renderer_.features().repeatChar;
+    writeAll(renderer_.begin() + (awaitingRepeatAnswer_ ? RepeatProbe() : std::string()));
     sizeFits();
   }
 }
