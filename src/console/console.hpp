@@ -34,6 +34,11 @@ class Console {
   std::int16_t CursorRow() const;
   std::int16_t CursorColumn() const;
   std::string WaitKey();
+  // The next key, or "" when none is waiting. It never holds a key back: when none is there
+  // it shows the screen and lets the terminal wait briefly for one (kPollWait); but when the
+  // caller has drawn nothing, read no clock and taken no key since its last poll that found
+  // none, the caller only waits for a key and cannot tell the difference, so the terminal
+  // sleeps until one comes (repainting on a resize, ending on an ending signal meanwhile).
   std::string PollKey();
   // PollKey for a caller that must act again by a time of its own (a pause's end): when no key
   // is waiting the console may sleep up to `most` for one.
