@@ -188,11 +188,16 @@ Walk Record(const Options& options) {
   // reads while it waits after that frame.
   vox::Renderer renderer(vox::FeaturesFor(kTerm, vox::ReadTerminfo(kTerm, vox::TerminfoFolders())));
   std::string before = renderer.begin();
-  if (renderer.features().repeatChar) before += vox::RepeatProbe();
+  if (renderer.features().repeatListed) before += vox::RepeatProbe();
+  vox::test::AnsiModel xterm = Xterm();
+  xterm.feed(before);
+  std::string answers = xterm.takeAnswers();
+  vox::RepeatAnswer answer;
+  answer.take(answers);
   for (const auto& frame : walk.frames) {
     walk.ours.push_back(before + renderer.frame(frame.screen));
     before.clear();
-    renderer.setRepeatWide(Xterm().rules().repeatWide);
+    renderer.learnRepeat(answer);
   }
   walk.oursBy.assign(walk.keys.size() + 1, 0);
   walk.framesBy.assign(walk.keys.size() + 1, 0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "console/tty/repeat_probe.hpp"
 #include "console/tty/terminal_features.hpp"
 
 namespace vox {
@@ -35,8 +36,8 @@ class Renderer {
   std::string tooSmall(int columns, int rows);
 
   const TerminalFeatures& features() const { return features_; }
-  // What the terminal answered to the probe of RepeatProbe().
-  void setRepeatWide(bool repeats) { features_.repeatWide = repeats; }
+  // What the terminal answered to RepeatProbe().
+  void learnRepeat(const RepeatAnswer& answer) { answer.applyTo(features_); }
 
  private:
   // What the terminal shows and where it stands, as far as the bytes written so far tell.

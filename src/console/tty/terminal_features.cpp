@@ -37,7 +37,7 @@ TerminalFeatures FeaturesFor(std::string_view term, const std::optional<Terminfo
   features.eightColors = EightColorTerm(term);
   features.backgroundErase = entry->backgroundErase;
   features.eraseChars = entry->eraseChars;
-  features.repeatChar = entry->repeatChar;
+  features.repeatListed = entry->repeatChar;
   features.absoluteColumnRow = entry->columnAddress && entry->rowAddress;
   features.blinkShowsOnBlanks = term == "linux";
   return features;

@@ -14,7 +14,6 @@
 
 #include "console/errors.hpp"
 #include "console/screen_text.hpp"
-#include "console/tty/repeat_probe.hpp"
 
 namespace vox {
 namespace {
@@ -62,7 +61,7 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
   if (outIsTty_) {
     // The answer to the probe comes with the keys; the frames before it repeat one-byte
     // glyphs only.
-    awaitingRepeatAnswer_ = inIsTty_ && renderer_.features().repeatChar;
+    awaitingRepeatAnswer_ = inIsTty_ && renderer_.features().repeatListed;
     writeAll(renderer_.begin() + (awaitingRepeatAnswer_ ? RepeatProbe() : std::string()));
     sizeFits();
   }
@@ -158,11 +157,9 @@ bool TtyTerminal::readInput(std::int64_t nowMs) {
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
   std::string bytes(buffer, static_cast<std::size_t>(n));
-  if (awaitingRepeatAnswer_) {
-    if (const std::optional<bool> repeats = TakeRepeatAnswer(bytes)) {
-      renderer_.setRepeatWide(*repeats);
-      awaitingRepeatAnswer_ = false;
-    }
+  if (awaitingRepeatAnswer_ && repeatAnswer_.take(bytes)) {
+    renderer_.learnRepeat(repeatAnswer_);
+    awaitingRepeatAnswer_ = false;
   }
   std::vector<Key> keys;
   decoder_.feed(bytes, nowMs, keys);

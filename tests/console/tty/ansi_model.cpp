@@ -261,9 +261,9 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   const bool absolute = final == 'G' || final == '`' || final == 'd';
   if (absolute && !rules_.absoluteColumnRow) return fault(std::string("CSI ") + params + final);
   if (final == 'X' && !rules_.eraseChars) return fault("CSI " + params + "X");
-  if (final == 'b' && !rules_.repeat) return fault("CSI " + params + "b");
-  // A terminal that repeats one-byte glyphs only ignores a repeat of any other.
-  if (final == 'b' && lastGlyph_ > 0x7F && !rules_.repeatWide) return;
+  // A terminal without REP ignores it, as one that repeats one-byte glyphs only ignores a
+  // repeat of any other: what should have been repeated is missing.
+  if (final == 'b' && (!rules_.repeat || (lastGlyph_ > 0x7F && !rules_.repeatWide))) return;
   switch (final) {
     case 'H':
     case 'f':

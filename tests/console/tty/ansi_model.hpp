@@ -11,7 +11,8 @@
 namespace vox::test {
 
 // What one kind of terminal does with the sequences that differ between kinds. A sequence the
-// terminal does not know is noted as a fault instead of being carried out.
+// terminal does not know is noted as a fault instead of being carried out, except REP, which
+// such a terminal ignores.
 struct TerminalRules {
   const char* name = "xterm";
   bool backgroundErase = true;      // erased cells take the current background (bce)

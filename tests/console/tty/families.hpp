@@ -34,14 +34,16 @@ inline constexpr std::array<Family, 7> kFamilies = {{
     {"st-unknown", {"an unknown terminal", false, false, false, false, false, false, false, true}},
 }};
 
-// The features the program would use on this kind of terminal: those of its TERM, with what
+// The features the program uses on a terminal with these rules: those of its TERM, with what
 // the terminal answers to the repeat probe.
-inline TerminalFeatures FeaturesOf(const Family& family, TerminalFeatures features) {
-  if (features.repeatChar) {
-    AnsiModel terminal(80, 25, family.rules);
+inline TerminalFeatures AsAnswered(const TerminalRules& rules, TerminalFeatures features) {
+  if (features.repeatListed) {
+    AnsiModel terminal(80, 25, rules);
     terminal.feed(RepeatProbe());
-    std::string answer = terminal.takeAnswers();
-    features.repeatWide = TakeRepeatAnswer(answer).value_or(false);
+    std::string answers = terminal.takeAnswers();
+    RepeatAnswer answer;
+    answer.take(answers);
+    answer.applyTo(features);
   }
   return features;
 }

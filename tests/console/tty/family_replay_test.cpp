@@ -55,7 +55,7 @@ TEST_F(TypicalWalk, ShowsEveryCellOnEachKindOfTerminal) {
   ASSERT_GT(frames_->size(), 20u);
   EXPECT_EQ(frames_->back().keysTaken, static_cast<int>(TypicalWalkKeys().size()) - 1);
   for (const Family& family : kFamilies) {
-    Replay(family, FeaturesOf(family, KnownFeatures(family.term)));
+    Replay(family, AsAnswered(family.rules, KnownFeatures(family.term)));
   }
 }
 
@@ -65,7 +65,7 @@ TEST_F(TypicalWalk, ShowsEveryCellWithWhatThisHostsTerminfoSays) {
     const auto entry = ReadTerminfo(family.term, TerminfoFolders());
     if (!entry) continue;
     ++found;
-    Replay(family, FeaturesOf(family, FeaturesFor(family.term, entry)));
+    Replay(family, AsAnswered(family.rules, FeaturesFor(family.term, entry)));
   }
   if (found == 0) GTEST_SKIP() << "no terminfo entries on this host";
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <vector>
 
 #include "console/tty/ansi_model.hpp"
 #include "console/tty/families.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 struct Rendering : ::testing::TestWithParam<Family> {
   ConsoleMachine m;
-  Renderer renderer{FeaturesOf(GetParam(), KnownFeatures(GetParam().term))};
+  Renderer renderer{AsAnswered(GetParam().rules, KnownFeatures(GetParam().term))};
   AnsiModel model{100, 30, GetParam().rules};
 
   void show(const std::string& when) {
@@ -164,31 +165,40 @@ TEST(RenderingBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalCan) {
   }
 }
 
-TEST(RenderingBytes, TheRepeatProbeAndItsAnswer) {
+TEST(RenderingBytes, TheRepeatProbesAnswersComeOutOfTheInput) {
   struct Case {
-    const char* input;
-    std::optional<bool> answer;
+    std::vector<std::string> inputs;  // as they come
+    bool complete, oneByte, wide;
     const char* left;
   };
   const Case cases[] = {
-      {"\x1b[1;4R", true, ""},
-      {"x\x1b[1;2Ry", false, "xy"},
-      {"\x1b[A\x1b[1;4R\r", true, "\x1b[A\r"},
-      {"\x1b[1;4", std::nullopt, "\x1b[1;4"},
-      {"\x1b[A", std::nullopt, "\x1b[A"},
+      {{"\x1b[1;4R\x1b[1;4R"}, true, true, true, ""},
+      {{"x\x1b[1;4R", "\x1b[Ay\x1b[1;2R"}, true, true, false, "x\x1b[Ay"},
+      {{"\x1b[1;2R\x1b[1;2R\x1b[1;4R"}, true, false, false, "\x1b[1;4R"},  // two answers only
+      {{"\x1b[1;4R\x1b[1;4"}, false, true, false, "\x1b[1;4"},             // the second to come
+      {{"\r"}, false, false, false, "\r"},
   };
   for (const Case& k : cases) {
-    std::string input = k.input;
-    EXPECT_EQ(TakeRepeatAnswer(input), k.answer) << k.input;
-    EXPECT_EQ(input, k.left) << k.input;
+    RepeatAnswer answer;
+    std::string left;
+    bool complete = false;
+    for (std::string input : k.inputs) {
+      complete = answer.take(input);
+      left += input;
+    }
+    TerminalFeatures features;
+    answer.applyTo(features);
+    EXPECT_EQ(complete, k.complete) << k.inputs[0];
+    EXPECT_EQ(features.repeatChar, k.oneByte) << k.inputs[0];
+    EXPECT_EQ(features.repeatWide, k.wide) << k.inputs[0];
+    EXPECT_EQ(left, k.left) << k.inputs[0];
   }
-  for (bool repeats : {true, false}) {
-    TerminalRules rules;
-    rules.repeatWide = repeats;
-    AnsiModel terminal(80, 25, rules);
-    terminal.feed(RepeatProbe());
-    std::string answer = terminal.takeAnswers();
-    EXPECT_EQ(TakeRepeatAnswer(answer), repeats);
+  // Asked of model terminals, the probe tells the three kinds apart.
+  for (const Family& family : kFamilies) {
+    const TerminalFeatures features = AsAnswered(family.rules, family::kXterm);
+    EXPECT_EQ(features.repeatChar, family.rules.repeat) << family.rules.name;
+    EXPECT_EQ(features.repeatWide, family.rules.repeat && family.rules.repeatWide)
+        << family.rules.name;
   }
 }
 

@@ -88,7 +88,7 @@ TEST(Terminfo, EntriesAreFoundByLetterOrItsCodeAndNamesStayInsideTheFolders) {
 TEST(TerminalFeatures, ByNameWithoutAnEntryAndByTheEntryWithOne) {
   struct Case {
     const char* term;
-    bool eightColors, backgroundErase, repeatChar, absolute, blinkOnBlanks;
+    bool eightColors, backgroundErase, repeatListed, absolute, blinkOnBlanks;
   };
   const Case byName[] = {
       {"xterm-256color", false, true, true, true, false},
@@ -105,7 +105,7 @@ TEST(TerminalFeatures, ByNameWithoutAnEntryAndByTheEntryWithOne) {
     const TerminalFeatures f = KnownFeatures(k.term);
     EXPECT_EQ(f.eightColors, k.eightColors) << k.term;
     EXPECT_EQ(f.backgroundErase, k.backgroundErase) << k.term;
-    EXPECT_EQ(f.repeatChar, k.repeatChar) << k.term;
+    EXPECT_EQ(f.repeatListed, k.repeatListed) << k.term;
     EXPECT_EQ(f.absoluteColumnRow, k.absolute) << k.term;
     EXPECT_EQ(f.blinkShowsOnBlanks, k.blinkOnBlanks) << k.term;
   }
@@ -114,11 +114,11 @@ TEST(TerminalFeatures, ByNameWithoutAnEntryAndByTheEntryWithOne) {
   const TerminfoFacts plain{};
   const TerminalFeatures xtermWithout = FeaturesFor("xterm-256color", plain);
   EXPECT_FALSE(xtermWithout.backgroundErase);
-  EXPECT_FALSE(xtermWithout.repeatChar);
+  EXPECT_FALSE(xtermWithout.repeatListed);
   TerminfoFacts rich{true, 8, true, true, true, true};
   const TerminalFeatures linux = FeaturesFor("linux", rich);
-  EXPECT_TRUE(linux.eightColors && linux.backgroundErase && linux.eraseChars && linux.repeatChar &&
-              linux.absoluteColumnRow && linux.blinkShowsOnBlanks);
+  EXPECT_TRUE(linux.eightColors && linux.backgroundErase && linux.eraseChars &&
+              linux.repeatListed && linux.absoluteColumnRow && linux.blinkShowsOnBlanks);
   rich.rowAddress = false;
   EXPECT_FALSE(FeaturesFor("wezterm", rich).absoluteColumnRow);
 }
