@@ -1,5 +1,7 @@
 #include "console/console.hpp"
 
+#include <algorithm>
+
 #include "console/number_form.hpp"
 #include "console/whole_number.hpp"
 
@@ -60,6 +62,7 @@ std::optional<Key> Console::takeDeliveredKey(std::chrono::milliseconds wait) {
 }
 
 std::string Console::WaitKey() {
+  ++events_;
   Present();
   for (;;) {
     const std::optional<Key> key = takeDeliveredKey(Terminal::kForever);
@@ -68,15 +71,30 @@ std::string Console::WaitKey() {
   }
 }
 
-std::string Console::PollKey() {
+std::string Console::PollKey() { return poll(std::nullopt); }
+
+std::string Console::PollKeyWithin(std::chrono::milliseconds most) { return poll(most); }
+
+std::string Console::poll(std::optional<std::chrono::milliseconds> most) {
   std::optional<Key> key = takeDeliveredKey(std::chrono::milliseconds{0});
   if (!key) {
+    // A caller that has drawn nothing, read no clock and taken no key since its last poll
+    // found none cannot tell how long this one takes: its loop only waits for a key, so the
+    // terminal sleeps until one comes (a signal or a resize still wakes it).
+    const bool onlyWaiting = emptyPollAt_ == activity();
+    std::chrono::milliseconds wait = onlyWaiting ? Terminal::kForever : kPollWait;
+    if (most) wait = std::max(*most, std::chrono::milliseconds{0});
     Present();
-    key = takeDeliveredKey(kPollWait);
+    key = takeDeliveredKey(wait);
   }
-  if (!key || key->isCtrlBreak()) return {};
-  if (key->isExtended()) return std::string{'\0', static_cast<char>(key->scan)};
-  return std::string(1, static_cast<char>(key->ch));
+  std::string text;
+  if (key && key->isExtended()) {
+    text = std::string{'\0', static_cast<char>(key->scan)};
+  } else if (key && !key->isCtrlBreak()) {
+    text = std::string(1, static_cast<char>(key->ch));
+  }
+  emptyPollAt_ = text.empty() ? std::optional<Activity>(activity()) : std::nullopt;
+  return text;
 }
 
 void Console::Present() {
@@ -85,11 +103,18 @@ void Console::Present() {
   presentedVersion_ = screen_.version();
 }
 
-void Console::Beep() { terminal_.beep(); }
+void Console::Beep() {
+  ++events_;
+  terminal_.beep();
+}
 
-float Console::SecondsSinceMidnight() { return static_cast<float>(clock_.secondsSinceMidnight()); }
+float Console::SecondsSinceMidnight() {
+  ++events_;
+  return static_cast<float>(clock_.secondsSinceMidnight());
+}
 
 void Console::PauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
+  ++events_;
   Present();
   terminal_.pauseAndDiscardTypeAhead(pause);
 }
@@ -100,7 +125,7 @@ void PrintLineAt(Console& con, float row, float column, std::string_view text, S
 }
 
 void Console::ring(int bells) {
-  for (int i = 0; i < bells; ++i) terminal_.beep();
+  for (int i = 0; i < bells; ++i) Beep();
 }
 
 }  // namespace vox

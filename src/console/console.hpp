@@ -34,7 +34,15 @@ class Console {
   std::int16_t CursorRow() const;
   std::int16_t CursorColumn() const;
   std::string WaitKey();
+  // The next key, or "" when none is waiting. It never holds a key back: when none is there
+  // it shows the screen and lets the terminal wait briefly for one (kPollWait); but when the
+  // caller has drawn nothing, read no clock and taken no key since its last poll that found
+  // none, the caller only waits for a key and cannot tell the difference, so the terminal
+  // sleeps until one comes (repainting on a resize, ending on an ending signal meanwhile).
   std::string PollKey();
+  // PollKey for a caller that must act again by a time of its own (a pause's end): when no key
+  // is waiting the console may sleep up to `most` for one.
+  std::string PollKeyWithin(std::chrono::milliseconds most);
   void Beep();
   float SecondsSinceMidnight();
 
@@ -51,12 +59,21 @@ class Console {
 
   const Screen& screen() const { return screen_; }
 
-  // How long PollKey lets the terminal wait for a key before it answers that none is there:
-  // short enough that a key acts at once, long enough that a polling loop leaves the
-  // processor idle.
+  // How long PollKey lets the terminal wait for a key before it answers that none is there,
+  // when the caller has done something since its last poll: short enough that a key acts at
+  // once, long enough that a loop that draws or reads the clock leaves the processor idle.
   static constexpr std::chrono::milliseconds kPollWait{15};
 
  private:
+  // What a caller could have learnt or shown since a poll: the screen's version and a count
+  // of the other things it can see (the clock, the bell, keys taken by WaitKey).
+  struct Activity {
+    std::uint64_t screenVersion;
+    std::uint64_t events;
+    friend bool operator==(const Activity&, const Activity&) = default;
+  };
+  Activity activity() const { return {screen_.version(), events_}; }
+  std::string poll(std::optional<std::chrono::milliseconds> most);
   std::optional<Key> takeDeliveredKey(std::chrono::milliseconds wait);
   void ring(int bells);
 
@@ -64,6 +81,9 @@ class Console {
   Clock& clock_;
   Screen screen_;
   std::optional<std::uint64_t> presentedVersion_;
+  std::uint64_t events_ = 0;
+  // Set by a poll that found no key: what the caller could see then.
+  std::optional<Activity> emptyPollAt_;
 };
 
 // A text at a row and column, ending the line: how the screens place each of their texts.

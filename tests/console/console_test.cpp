@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "machine.hpp"
 
@@ -146,7 +148,8 @@ TEST(ConsoleKeys, WaitingShowsTheScreenFirst) {
   m.con.PrintText("more");
   m.con.PollKey();  // nothing typed: the screen is shown while the terminal waits
   EXPECT_EQ(m.terminal.presents(), before + 1);
-  m.con.PollKey();  // nothing changed since: nothing is sent again
+  m.con.SecondsSinceMidnight();  // something the caller sees, but not on the screen
+  m.con.PollKey();               // nothing changed on the screen: nothing is sent again
   EXPECT_EQ(m.terminal.presents(), before + 1);
 }
 
@@ -162,6 +165,71 @@ TEST(ConsoleKeys, PollKeyLetsTheTerminalWaitBrieflyWhenNoKeyIsReady) {
   EXPECT_EQ(m.terminal.idleWaits()[0].count(), 0);
   EXPECT_GE(m.terminal.idleWaits()[1].count(), 10);
   EXPECT_LE(m.terminal.idleWaits()[1].count(), 20);
+}
+
+// A terminal that never has a key and notes every wait that the console asks of it.
+struct WaitLog final : Terminal {
+  std::vector<std::chrono::milliseconds> waits;
+  std::optional<Key> keyOnNextRead;
+
+  void present(const Screen&) override {}
+  std::optional<Key> readKey(std::chrono::milliseconds wait) override {
+    if (keyOnNextRead) return std::exchange(keyOnNextRead, std::nullopt);
+    waits.push_back(wait);
+    return std::nullopt;
+  }
+  void beep() override {}
+  bool interactive() const override { return true; }
+  void pauseAndDiscardTypeAhead(std::chrono::milliseconds) override {}
+};
+
+TEST(ConsoleKeys, APollThatOnlyWaitsForAKeySleepsUntilOneComes) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* between;  // what the caller does between two polls that find no key
+    Call call;
+    bool sleepsUntilAKey;
+  };
+  const Case cases[] = {
+      {"nothing", [](Console&) {}, true},
+      {"asks where the cursor is", [](Console& c) { c.CursorRow(), c.CursorColumn(); }, true},
+      {"prints", [](Console& c) { c.PrintText("x"); }, false},
+      {"moves the cursor", [](Console& c) { c.MoveCursor(3, 3); }, false},
+      {"sets a colour", [](Console& c) { c.SetColor(14, 1); }, false},
+      {"reads the clock", [](Console& c) { c.SecondsSinceMidnight(); }, false},
+      {"rings the bell", [](Console& c) { c.Beep(); }, false},
+  };
+  for (const Case& k : cases) {
+    WaitLog terminal;
+    FakeClock clock;
+    Console con(terminal, clock);
+    con.PrintText("drawn");
+    EXPECT_EQ(con.PollKey(), "");
+    k.call(con);
+    terminal.waits.clear();
+    EXPECT_EQ(con.PollKey(), "");
+    // Each poll looks without waiting first, then waits.
+    ASSERT_EQ(terminal.waits.size(), 2u) << k.between;
+    EXPECT_EQ(terminal.waits[1], k.sleepsUntilAKey ? Terminal::kForever : Console::kPollWait)
+        << k.between;
+  }
+}
+
+TEST(ConsoleKeys, AKeyTakenOrADeadlineGivenEndsTheSleep) {
+  using std::chrono::milliseconds;
+  WaitLog terminal;
+  FakeClock clock;
+  Console con(terminal, clock);
+  con.PollKey();
+  terminal.keyOnNextRead = Key::Char('a');
+  EXPECT_EQ(con.PollKey(), "a");
+  terminal.waits.clear();
+  con.PollKey();  // the key may have changed what the caller does next: a short wait first
+  con.PollKeyWithin(milliseconds{2500});  // a caller with a time of its own names it
+  con.PollKey();
+  EXPECT_EQ(terminal.waits,
+            (std::vector<milliseconds>{milliseconds{0}, Console::kPollWait, milliseconds{0},
+                                       milliseconds{2500}, milliseconds{0}, Terminal::kForever}));
 }
 
 TEST(ConsoleKeys, PrintingAloneNeverShowsTheScreen) {

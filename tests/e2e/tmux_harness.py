@@ -87,7 +87,7 @@ class Pane:
 
     def cells(self, settle=0.15, timeout=10):
         """The pane as rows of (glyph, pc_foreground, pc_background, blink), once it has
-        stopped changing."""
+        stopped changing; blanks as seen() gives them."""
         last = None
         end = time.time() + timeout
         while time.time() < end:
@@ -100,6 +100,13 @@ class Pane:
 
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def seen(glyph, fg, bg, blink):
+    """A cell as a person sees it: a blank shows its background only."""
+    if glyph == " ":
+        return (glyph, None, bg, False)
+    return (glyph, fg, bg, blink)
 
 
 def parse_capture(raw):
@@ -147,7 +154,7 @@ def parse_capture(raw):
                 pos = m.end()
                 continue
             shown_fg = fg + 8 if (bold and fg is not None and fg < 8) else fg
-            row.append((line[pos], shown_fg, bg, blink))
+            row.append(seen(line[pos], shown_fg, bg, blink))
             pos += 1
         rows.append(row)
     return rows
@@ -176,13 +183,7 @@ def headless_cells(headless, keys, folder=None):
         row = []
         for i, ch in enumerate(g):
             attr = int(a[2 * i:2 * i + 2], 16)
-            row.append((ch, attr & 0x0F, (attr >> 4) & 7, bool(attr & 0x80)))
+            row.append(seen(ch, attr & 0x0F, (attr >> 4) & 7, bool(attr & 0x80)))
         rows.append(row)
     return rows
 
-
-def cpu_seconds(pid):
-    """The processor time a process has used so far."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")

@@ -230,16 +230,18 @@ TEST(FileExists, IsOneOnlyForAnExactLineOfTheListing) {
   EXPECT_FALSE(m.c.exists("DIRDAT.LST"));
 }
 
-// A terminal that notes the cell at row 1, column 1 each time it is shown, and hands over one
-// key at a chosen read.
+// A terminal that notes the cell at row 1, column 1 each time it is shown and every wait
+// asked of it, and hands over one key at a chosen read.
 class SpinnerWatch final : public Terminal {
  public:
   std::string seen;
+  std::vector<std::chrono::milliseconds> waits;
   int keyAtRead = -1;
   int reads = 0;
 
   void present(const Screen& screen) override { seen += static_cast<char>(screen.at(1, 1).ch); }
-  std::optional<Key> readKey(std::chrono::milliseconds) override {
+  std::optional<Key> readKey(std::chrono::milliseconds wait) override {
+    if (wait.count() > 0) waits.push_back(wait);
     if (++reads == keyAtRead) return Key::Char('k');
     if (reads > 10000) throw ScriptExhausted();
     return std::nullopt;
@@ -270,6 +272,27 @@ TEST(TimedPause, AKeyEndsItAtOnceAndIsTaken) {
   TimedPause(con, 60, 0);
   EXPECT_EQ(terminal.reads, 5);
   EXPECT_EQ(RowGlyphs(con.screen(), 1, 1, 1), " ");  // no spinner asked for
+}
+
+TEST(TimedPause, SleepsUntilItsEndOrTheSpinnersNextTurn) {
+  using std::chrono::milliseconds;
+  SpinnerWatch still;
+  FakeClock clock;
+  clock.readings = {100, 100, 102.5, 103.01f};
+  Console con(still, clock);
+  TimedPause(con, 3, 0);
+  // Past the end by one tick of the clock, so that the look after the sleep ends the pause.
+  ASSERT_EQ(still.waits.size(), 2u);
+  EXPECT_NEAR(still.waits[0].count(), 3010, 1);
+  EXPECT_NEAR(still.waits[1].count(), 510, 1);
+
+  SpinnerWatch spinning;
+  clock.readings = {100, 100, 100.1f, 102.95f, 103.01f};
+  Console spun(spinning, clock);
+  TimedPause(spun, 3, 1);
+  ASSERT_EQ(spinning.waits.size(), 3u);
+  for (milliseconds wait : spinning.waits) EXPECT_LE(wait.count(), 100);
+  EXPECT_NEAR(spinning.waits[2].count(), 60, 1);
 }
 
 TEST(TimedPause, EndsOnTimeAcrossMidnight) {

@@ -5,7 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -19,14 +21,6 @@ namespace {
 // What a crash writes before it puts the modes back: plain colours, autowrap, a shown cursor
 // on a fresh line.
 constexpr const char* kCrashReset = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
-
-// The terminals that show eight colours only.
-bool EightColorTerm(std::string_view term) {
-  for (std::string_view t : {"linux", "vt100", "vt102", "vt220", "ansi", "cons25", "dumb"}) {
-    if (term == t) return true;
-  }
-  return false;
-}
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -55,7 +49,7 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
       outFd_(outFd),
       inIsTty_(isatty(inFd) == 1),
       outIsTty_(isatty(outFd) == 1),
-      renderer_(Renderer::Options{EightColorTerm(settings.term)}),
+      renderer_(FeaturesFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()))),
       decoder_(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_) {
   if (inIsTty_) {
     termios modes{};
@@ -65,7 +59,10 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
                                           outIsTty_ ? outFd_ : -1, kCrashReset);
   enterRawMode();
   if (outIsTty_) {
-    writeAll(Renderer::begin());
+    // The answer to the probe comes with the keys; the frames before it repeat one-byte
+    // glyphs only.
+    awaitingRepeatAnswer_ = inIsTty_ && renderer_.features().repeatListed;
+    writeAll(renderer_.begin() + (awaitingRepeatAnswer_ ? RepeatProbe() : std::string()));
     sizeFits();
   }
 }
@@ -145,7 +142,7 @@ void TtyTerminal::handleSignal(int signo) {
     case SIGCONT:
       // Back from a stop: the shell may have changed the modes and the glass.
       enterRawMode();
-      if (outIsTty_) writeAll(Renderer::begin());
+      if (outIsTty_) writeAll(renderer_.begin());
       repaint();
       return;
     default:
@@ -159,8 +156,13 @@ bool TtyTerminal::readInput(std::int64_t nowMs) {
   const ssize_t n = read(inFd_, buffer, sizeof buffer);
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
+  std::string bytes(buffer, static_cast<std::size_t>(n));
+  if (awaitingRepeatAnswer_ && repeatAnswer_.take(bytes)) {
+    renderer_.learnRepeat(repeatAnswer_);
+    awaitingRepeatAnswer_ = false;
+  }
   std::vector<Key> keys;
-  decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs, keys);
+  decoder_.feed(bytes, nowMs, keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
   return true;
 }
@@ -183,7 +185,8 @@ std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
       timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
     }
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(timeout));
+    // A long wait is cut to what poll takes; the loop then waits again.
+    const int ready = poll(fds, 2, static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX)));
     if (ready < 0 && errno != EINTR) throw ProgramEnd{0};
 
     if (fds[1].revents & POLLIN) {

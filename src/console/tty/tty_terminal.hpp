@@ -11,6 +11,7 @@
 #include "console/terminal.hpp"
 #include "console/tty/key_decoder.hpp"
 #include "console/tty/renderer.hpp"
+#include "console/tty/repeat_probe.hpp"
 #include "console/tty/signals.hpp"
 
 namespace vox {
@@ -61,6 +62,10 @@ class TtyTerminal final : public Terminal {
   std::deque<Key> keys_;
   std::optional<Screen> lastScreen_;
   bool inputEnded_ = false;
+  // The terminal has not yet answered whether it repeats glyphs; its answers are taken out of
+  // the keys.
+  bool awaitingRepeatAnswer_ = false;
+  RepeatAnswer repeatAnswer_;
   bool tooSmall_ = false;
 };
 
