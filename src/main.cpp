@@ -1,12 +1,14 @@
 // VOXPREP: builds the host's services, runs the wizard, and turns its end into an exit status.
 #include <unistd.h>
 
+#include "console/tty/standard_descriptors.hpp"
 #include "console/tty/tty_terminal.hpp"
 #include "wizard/program.hpp"
 
 int main() {
-  // The terminal outlives the run: its destructor puts the modes back after every channel has
-  // been closed, and leaves the last screen as it was.
+  vox::OpenStandardDescriptors();
+  // The terminal outlives the run: the modes go back after every channel has been closed,
+  // before the last screen is shown, and the last screen stays.
   vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
   vox::SystemClock clock;
   return vox::RunVoxprep(terminal, clock, vox::HostSettings::FromProcess());
