@@ -143,7 +143,10 @@ void TtyTerminal::endRun() {
 bool TtyTerminal::takeSignalsAside() {
   while (const int signo = signals_->take()) {
     if (SignalPipe::EndsProgram(signo)) {
-      if (endSignal_ == 0) endSignal_ = signo;
+      if (endSignal_ != 0) continue;
+      endSignal_ = signo;
+      // Passed on first, so that a program with the terminal on loan ends with us.
+      if (lent_) kill(-lentTo_, signo);
     } else {
       signalsAside_.push_back(signo);
     }
@@ -333,11 +336,12 @@ int TtyTerminal::waitReadable(int fd, std::chrono::milliseconds wait) {
     const int ms =
         wait == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(wait.count(), 1 << 30));
     if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
-      if (!lent_) {
-        while (const int signo = signals_->take()) handleSignal(signo);
-      } else if (takeSignalsAside()) {
-        // Passed on first, so that the other program ends with us.
-        kill(-lentTo_, endSignal_);
+      takeSignalsAside();
+      if (!lent_ && endSignal_ == 0) {
+        // Nothing holds the glass: a resize or a stop is seen to now.
+        std::vector<int> others;
+        others.swap(signalsAside_);
+        for (const int signo : others) handleSignal(signo);
       }
     }
   }
