@@ -110,7 +110,7 @@ TtyTerminal::~TtyTerminal() {
   signals_.reset();
 }
 
-void TtyTerminal::enterRawMode() {
+void TtyTerminal::enterRawMode(TypedAhead typedAhead) {
   if (!savedModes_) return;
   termios raw = *savedModes_;
   // Signals off, so that Ctrl+C and Ctrl+Z reach the program as the characters 3 and 26.
@@ -121,16 +121,16 @@ void TtyTerminal::enterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(inFd_, TCSAFLUSH, &raw);
+  tcsetattr(inFd_, typedAhead == TypedAhead::kDropped ? TCSAFLUSH : TCSANOW, &raw);
   raw_ = true;
 }
 
-void TtyTerminal::leaveRawMode() {
+void TtyTerminal::leaveRawMode(TypedAhead typedAhead) {
   if (!savedModes_ || !raw_) return;
   // At once, not after the output drains: a terminal that takes nothing must not keep the
-  // modes. Keys typed for the program are not left to the shell.
+  // modes.
   tcsetattr(inFd_, TCSANOW, &*savedModes_);
-  tcflush(inFd_, TCIFLUSH);
+  if (typedAhead == TypedAhead::kDropped) tcflush(inFd_, TCIFLUSH);
   raw_ = false;
 }
 
@@ -308,7 +308,7 @@ void TtyTerminal::handOver(int processGroup) {
   SignalPipe::SetLentTo(processGroup);
   // In the background the terminal's modes and output stay ours to set: SIGTTOU would stop us.
   BlockTtou(true);
-  leaveRawMode();
+  leaveRawMode(TypedAhead::kKept);
   if (outIsTty_) writeAll(kLentScreen);
   if (inIsTty_ && tcgetpgrp(inFd_) == getpgrp()) {
     foregroundLent_ = tcsetpgrp(inFd_, processGroup) == 0;
@@ -323,7 +323,7 @@ void TtyTerminal::takeBack() {
   lent_ = false;
   BlockTtou(false);
   if (ending_) return;
-  enterRawMode();
+  enterRawMode(TypedAhead::kKept);
   // The other program wrote on the glass and may have changed its modes: all of it again.
   if (outIsTty_) writeAll(Renderer::begin());
   repaint();

@@ -54,8 +54,11 @@ class TtyTerminal final : public Terminal {
   void endRun() override;
 
  private:
-  void enterRawMode();
-  void leaveRawMode();
+  // Keys typed before are dropped, unless they are kept for whoever reads the keyboard next
+  // (across a loan of the terminal).
+  enum class TypedAhead { kDropped, kKept };
+  void enterRawMode(TypedAhead typedAhead = TypedAhead::kDropped);
+  void leaveRawMode(TypedAhead typedAhead = TypedAhead::kDropped);
   // Writes to the output, waiting for room unless a signal has ended the run. Throws
   // ProgramEnd when such a signal comes or the output breaks, unless the run is already
   // ending.
