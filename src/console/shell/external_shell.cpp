@@ -141,8 +141,8 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
           site);
   }
 
-  terminal_.handOver(child);
   try {
+    terminal_.handOver(child);
     std::string pending;
     bool outputOpen = true;
     bool ended = false;

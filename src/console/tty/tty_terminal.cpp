@@ -309,10 +309,10 @@ void TtyTerminal::handOver(int processGroup) {
   // In the background the terminal's modes and output stay ours to set: SIGTTOU would stop us.
   BlockTtou(true);
   leaveRawMode(TypedAhead::kKept);
-  if (outIsTty_) writeAll(kLentScreen);
   if (inIsTty_ && tcgetpgrp(inFd_) == getpgrp()) {
     foregroundLent_ = tcsetpgrp(inFd_, processGroup) == 0;
   }
+  if (outIsTty_) writeAll(kLentScreen);
 }
 
 void TtyTerminal::takeBack() {
