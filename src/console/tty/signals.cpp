@@ -62,6 +62,8 @@ void PutTerminalBack() {
     tcsetattr(gRestore.modesFd, TCSANOW, &*gRestore.modes);
     tcflush(gRestore.modesFd, TCIFLUSH);
   }
+  // Without waiting: a terminal that takes nothing gets nothing.
+  if (gRestore.flagsFd >= 0) fcntl(gRestore.flagsFd, F_SETFL, gRestore.flags | O_NONBLOCK);
   if (gRestore.screenFd >= 0) {
     [[maybe_unused]] ssize_t n =
         write(gRestore.screenFd, gRestore.resetBytes, std::strlen(gRestore.resetBytes));

@@ -155,6 +155,7 @@ bool TtyTerminal::takeSignalsAside() {
 }
 
 void TtyTerminal::putBackSignalsAside() {
+  if (lent_) return;  // kept until the terminal is taken back
   for (const int signo : signalsAside_) signals_->put(signo);
   signalsAside_.clear();
 }
@@ -323,11 +324,11 @@ void TtyTerminal::takeBack() {
   lent_ = false;
   BlockTtou(false);
   if (ending_) return;
+  putBackSignalsAside();
   enterRawMode(TypedAhead::kKept);
   // The other program wrote on the glass and may have changed its modes: all of it again.
   if (outIsTty_) writeAll(Renderer::begin());
   repaint();
-  putBackSignalsAside();
 }
 
 int TtyTerminal::waitReadable(int fd, std::chrono::milliseconds wait) {
