@@ -7,8 +7,8 @@
 
 int main() {
   vox::OpenStandardDescriptors();
-  // The terminal outlives the run: the modes go back after every channel has been closed,
-  // before the last screen is shown, and the last screen stays.
+  // The terminal outlives the run: its destructor puts the modes back after every channel has
+  // been closed, and leaves the last screen as it was.
   vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
   vox::SystemClock clock;
   return vox::RunVoxprep(terminal, clock, vox::HostSettings::FromProcess());
