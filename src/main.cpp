@@ -3,11 +3,13 @@
 
 #include <iostream>
 
+#include "console/tty/standard_descriptors.hpp"
 #include "console/tty/tty_terminal.hpp"
 #include "wizard/arguments.hpp"
 #include "wizard/program.hpp"
 
 int main(int argc, char** argv) {
+  vox::OpenStandardDescriptors();
   if (const auto status = vox::AnswerArguments(argc, argv, std::cout, std::cerr)) return *status;
   // The terminal outlives the run: its destructor puts the modes back after every channel has
   // been closed, and leaves the last screen as it was.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <source_location>
-
 namespace vox {
 
 // Error numbers raised by the console services, named for the code that raises them.
@@ -26,8 +24,23 @@ inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 }  // namespace err
 
-// Where a failing step was called from: the report names its module and its address.
-using Site = std::source_location;
+// Where a failing step was called from: the report names its module and its address. Taken
+// as a default argument, `Site::current()` is the caller's file and line. (GCC and Clang both
+// have these builtins; the standard library gives std::source_location to GCC only.)
+class Site {
+ public:
+  static constexpr Site current(const char* file = __builtin_FILE(),
+                                unsigned line = __builtin_LINE()) noexcept {
+    return Site(file, line);
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+ private:
+  constexpr Site(const char* file, unsigned line) : file_(file), line_(line) {}
+  const char* file_;
+  unsigned line_;
+};
 
 // A console, file or command operation failed. It unwinds to the run's top, which hands it
 // to FatalError; nothing in between catches it, since there is no error recovery.

@@ -80,6 +80,17 @@ std::uint16_t FileCode(std::string_view name) {
 // Long enough that keys typed just before the failure are not taken as the answer.
 constexpr std::chrono::milliseconds kReportPause{500};
 
+// Writes `text` at the cursor as plain output that takes on the colours of the cells it lands
+// on, whatever colours the failing step had set: the report reads the same over any screen.
+void PrintInScreenColours(Console& con, std::string_view text) {
+  for (const char c : text) {
+    const std::uint8_t attr = con.screen().at(con.CursorRow(), con.CursorColumn()).attr;
+    const int blink = (attr & 0x80) != 0 ? 16 : 0;
+    con.SetColor(static_cast<float>((attr & 0x0F) + blink), static_cast<float>((attr >> 4) & 7));
+    con.PrintText(std::string_view(&c, 1));
+  }
+}
+
 }  // namespace
 
 std::string_view ErrorMessage(int number) {
@@ -110,11 +121,11 @@ std::string FatalReportLine(int number, const Site& site) {
 
 void FatalError(Console& con, int number, const Site& site) {
   con.StartNewLine();
-  con.PrintText(FatalReportLine(number, site));
+  PrintInScreenColours(con, FatalReportLine(number, site));
   con.StartNewLine();
   if (con.Interactive()) {
     con.StartNewLine();
-    con.PrintText("Hit any key to return to system");
+    PrintInScreenColours(con, "Hit any key to return to system");
     con.PauseAndDiscardTypeAhead(kReportPause);
     con.WaitKey();
     con.StartNewLine();

@@ -22,7 +22,7 @@ HostSettings HostSettings::FromProcess() {
 HostServices::HostServices(Terminal& terminal, Clock& clock, const HostSettings& host)
     : con(terminal, clock), drives(files, host.startFolder, host.driveFolders), channels(drives) {
   if (host.comspec) {
-    shell = std::make_unique<ExternalShell>(*host.comspec);
+    shell = std::make_unique<ExternalShell>(*host.comspec, drives, terminal);
   } else {
     shell = std::make_unique<BuiltinShell>(drives);
   }

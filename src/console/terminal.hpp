@@ -28,6 +28,24 @@ class Terminal {
   virtual bool interactive() const = 0;
   // A short pause, after which every key typed ahead is dropped.
   virtual void pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) = 0;
+
+  // Another program (a command interpreter) may share the keyboard and the glass while it
+  // runs. The descriptor it may read keys from, or -1 when the keys do not come from a
+  // terminal.
+  virtual int keyboardFd() const { return -1; }
+  // Lends the keyboard and the glass to that program's process group until takeBack(): the
+  // host's own modes and a shown cursor, as for a suspend. A signal that ends the program
+  // meanwhile is passed on to that group first.
+  virtual void handOver(int /*processGroup*/) {}
+  // Takes them back: the program's own modes, and every cell shown again.
+  virtual void takeBack() {}
+  // Waits up to `wait` until `fd` has something to read (-1: for the time only). Returns the
+  // signal that asks the program to end, should one come first, else 0.
+  virtual int waitReadable(int fd, std::chrono::milliseconds wait);
+
+  // The run is over: the host's modes go back now, before the last screen is shown, so that
+  // an output that blocks or fails cannot keep the terminal in the program's modes.
+  virtual void endRun() {}
 };
 
 // The time of day.

@@ -31,6 +31,15 @@ char ApplyCase(char k, char caseRule) {
 
 bool IsDigit(char k) { return k >= '0' && k <= '9'; }
 
+// The control characters (codes below 32, and 127) that a field takes no text from: all but
+// Backspace, Tab, ENTER and ESC, which have their own meaning (the ESC mode may make ESC an
+// ordinary character). Code 0 is how an extended key arrives.
+bool IsRefusedControl(char k) {
+  const auto code = static_cast<unsigned char>(k);
+  if (code >= 32 && code != 127) return false;
+  return k != kBackspace && k != kTab && k != kEnter && k != kEsc;
+}
+
 bool IsLetter(char k) {
   const char upper = (k >= 'a' && k <= 'z') ? static_cast<char>(k - 'a' + 'A') : k;
   return upper >= 'A' && upper <= 'Z';
@@ -57,8 +66,9 @@ FieldEnd EditFieldEnding(Console& con, float width, const std::string& format, s
     const float length = static_cast<float>(text.size());
     const std::string key = con.WaitKey();
     char k = key[0];
-    // An extended key arrives as the character 0, which must never enter the text.
-    if (k == '\0') continue;
+    // An extended key arrives as the character 0, which must never enter the text; nor may
+    // another control character, which would end or cut the line the text is written on.
+    if (IsRefusedControl(k)) continue;
     k = ApplyCase(k, f.caseRule);
 
     if (k == kBackspace) {
@@ -75,6 +85,7 @@ FieldEnd EditFieldEnding(Console& con, float width, const std::string& format, s
     if (k == kEnter) return FieldEnd::kEnter;
     if (k == kEsc && f.escMode == 0) {
       text.clear();
+      paint();  // the field on the screen shows what the caller goes on with
       return FieldEnd::kEsc;
     }
     if (k == kEsc && f.escMode == 1) continue;

@@ -9,10 +9,12 @@
 #include "console/errors.hpp"
 #include "console/fatal_error.hpp"
 #include "console/host_services.hpp"
+#include "console/tty/standard_descriptors.hpp"
 #include "console/tty/tty_terminal.hpp"
 #include "panelkit/file_picker.hpp"
 
 int main(int argc, char** argv) {
+  vox::OpenStandardDescriptors();
   std::string spec = argc > 1 ? argv[1] : "*.*";
   std::string choice;
   {
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
       }
     } catch (const vox::ProgramEnd&) {
     }
+    terminal.endRun();
     host.con.Present();
   }
   std::printf("voxpick: choice \"%s\", spec \"%s\"\n", choice.c_str(), spec.c_str());

@@ -43,6 +43,7 @@ int Run(Console& con, Channels& channels, Shell& shell) {
 int RunVoxprep(Terminal& terminal, Clock& clock, const HostSettings& host) {
   HostServices services(terminal, clock, host);
   const int status = Run(services.con, services.channels, *services.shell);
+  terminal.endRun();
   services.con.Present();
   return status;
 }

@@ -104,13 +104,33 @@ TEST(FatalError, WithRedirectedInputOrOutputItAsksForNothing) {
   EXPECT_EQ(m.con.CursorRow(), 4);
 }
 
-TEST(FatalError, TheReportKeepsTheColoursOfTheScreen) {
+TEST(FatalError, TheReportTakesTheColoursOfTheCellsItWritesOver) {
   ConsoleMachine m;
-  m.con.SetColor(10, 4);
-  m.con.MoveCursor(1, 1);
+  m.con.SetTextWindow(1, 25);
+  m.con.SetColor(15, 1);  // the backdrop: white on blue
+  m.con.ClearScreen();
+  m.con.SetColor(30, 4);  // a window of blinking yellow on red, columns 11 to 30
+  for (int r = 5; r <= 9; ++r) PrintLineAt(m.con, r, 11, std::string(20, ' '));
+  m.con.SetColor(10, 4);  // what the failing step had set: light green on red
+  m.con.MoveCursor(5, 1);
+  const Screen before = m.screen();
   m.terminal.type("x");
-  Ends([&] { FatalError(m.con, 5); });
-  EXPECT_EQ(m.attr(2, 1), 0x4A);
+  ASSERT_TRUE(Ends([&] { FatalError(m.con, 76); }));
+  ASSERT_EQ(m.row(6, 1, 14), "Path not found");
+  ASSERT_EQ(m.row(8, 1, 31), "Hit any key to return to system");
+  struct Case {
+    int row, column;
+    std::uint8_t attr;
+  };
+  const Case cases[] = {{6, 1, 0x1F}, {6, 11, 0xCE}, {6, 30, 0xCE}, {6, 31, 0x1F}, {8, 20, 0xCE}};
+  for (const Case& c : cases)
+    EXPECT_EQ(m.attr(c.row, c.column), c.attr) << c.row << "," << c.column;
+  for (int column = 1; column <= 54; ++column) {
+    EXPECT_EQ(m.attr(6, column), before.at(6, column).attr) << column;
+  }
+  for (int column = 1; column <= 31; ++column) {
+    EXPECT_EQ(m.attr(8, column), before.at(8, column).attr) << column;
+  }
 }
 
 TEST(FatalError, TheWizardsStepsAreInModuleVoxprep) {

@@ -112,6 +112,15 @@ class InstallTest(unittest.TestCase):
         for name in PRODUCT_FILES:
             self.assertEqual(self.read("COMMS/" + name), self.read(name), name)
 
+    def test_control_characters_typed_into_a_field_stay_out_of_the_file(self):
+        keys = text(b"\r\r\r\r\r\rX\x0aY\x1aZ\x01\x04\x1c\r\r\r\r") + ESC + text(b"C:\\COMMS\r")
+        self.run_keys(keys)
+        self.pane.type(ESC)
+        self.assert_ended_cleanly()
+        lines = self.read("COMMS/VOXRUN.CFG").split(b"\r\n")
+        self.assertEqual(len(lines), 31)  # 30 lines, each ended
+        self.assertEqual(lines[5], b"ATDPXYZ")
+
     def test_port_none_and_an_empty_path(self):
         self.run_keys(text(b"\r  \r\r\r") + ESC + text(b"\r"))
         self.assertIn("Required parameter missing", self.pane.text())

@@ -131,6 +131,30 @@ TEST_F(Fields, ExtendedKeysNeverEnterTheText) {
   EXPECT_EQ(text, "ab");
 }
 
+TEST_F(Fields, ControlCharactersNeverEnterTheText) {
+  for (int code = 0; code < 128; ++code) {
+    if (code >= 32 && code != 127) continue;
+    if (code == '\b' || code == '\t' || code == '\r' || code == '\x1b') continue;
+    text = "abcd";
+    m.con.MoveCursor(5, 20);
+    edit(5, "", std::string("e") + static_cast<char>(code) + "\r");
+    EXPECT_EQ(text, "abcde") << "code " << code;
+    edit(5, "", std::string(1, static_cast<char>(code)) + "\r");  // a full field: no beep
+    EXPECT_EQ(text, "abcde") << "code " << code;
+    EXPECT_EQ(field(5), "abcde") << "code " << code;
+  }
+  EXPECT_EQ(m.terminal.beeps(), 0);
+}
+
+TEST_F(Fields, EscThatEmptiesTheTextShowsTheEmptiedField) {
+  text = "ATDP";
+  EXPECT_EQ(edit(10, "", "xy\x1b"), FieldEnd::kEsc);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(field(10), Repeat("▒", 10));
+  EXPECT_EQ(m.con.CursorRow(), 6);
+  EXPECT_EQ(m.con.CursorColumn(), 1);
+}
+
 TEST_F(Fields, ANegativeWidthIsAnIllegalFunctionCall) {
   EXPECT_EQ(ErrorOf([&] { EditField(m.con, -1, "", text); }), 5);
 }

@@ -140,9 +140,9 @@ TEST_F(ModemScreen, EscEmptiesTheInitializationStringButEndsTheRunAtTheTimer) {
   terminal.type("\x1b");
   EXPECT_TRUE(runEnds([&] { ModemInstallationScreen(w); }));
   EXPECT_EQ(w.cfgLines(cfg::kInitString), "");
-  // ESC returns at once: the field keeps its last painting
-  EXPECT_EQ(row(10, 42, 48), "ATDPXY▒");
-  EXPECT_EQ(row(11, 15, 31), "TIMER IS:  40" + Repeat("▒", 4));
+  // ESC shows the emptied field before it returns: the screen says what the run goes on with
+  EXPECT_EQ(row(10, 42, 48), Repeat("▒", 7));
+  EXPECT_EQ(row(11, 15, 31), "TIMER IS:  " + Repeat("▒", 6));
 }
 
 TEST_F(ModemScreen, APortOfNoneSkipsTheRestAndKeepsTheirDefaults) {

@@ -37,6 +37,7 @@ std::size_t Utf8Length(unsigned char lead) {
 struct Extent {
   enum Kind { kComplete, kIncomplete, kBroken } kind;
   std::size_t length;
+  bool runsOn = false;  // broken garbage whose parameters may go on in the next read
 };
 
 Extent CsiExtent(std::string_view s, std::size_t at) {
@@ -53,7 +54,8 @@ Extent CsiExtent(std::string_view s, std::size_t at) {
       // Garbage: swallow the rest of its parameters and its final byte too.
       std::size_t j = i;
       while (j < s.size() && (IsParameterByte(s[j]) || IsIntermediateByte(s[j]))) ++j;
-      if (j < s.size() && IsFinalByte(s[j])) ++j;
+      if (j == s.size()) return {Extent::kBroken, j - at, true};
+      if (IsFinalByte(s[j])) ++j;
       return {Extent::kBroken, j - at};
     }
   }
@@ -105,6 +107,7 @@ std::optional<std::int64_t> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::drain(bool final, std::vector<Key>& out) {
+  if (final) skippingGarbage_ = false;  // what comes after a pause is new
   while (!pending_.empty()) {
     if (parseOne(final, out) == Parse::kIncomplete) return;
   }
@@ -123,6 +126,9 @@ std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std:
       return body + extent.length;
     }
     case Extent::kBroken:
+      // The rest of such garbage may come in the next read: it is skipped there too, so that
+      // the keys do not depend on where the reads were cut.
+      if (extent.runsOn && !final) skippingGarbage_ = true;
       return body + extent.length;
     case Extent::kIncomplete:
       break;
@@ -134,6 +140,19 @@ std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std:
 }
 
 KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
+  if (skippingGarbage_) {
+    std::size_t n = 0;
+    while (n < pending_.size() &&
+           (IsParameterByte(pending_[n]) || IsIntermediateByte(pending_[n]))) {
+      ++n;
+    }
+    if (n < pending_.size()) {
+      skippingGarbage_ = false;
+      if (IsFinalByte(pending_[n])) ++n;
+    }
+    pending_.erase(0, n);
+    return Parse::kDone;
+  }
   const std::string_view s = pending_;
   const auto first = static_cast<unsigned char>(s[0]);
   std::size_t used = 1;

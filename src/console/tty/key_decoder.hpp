@@ -47,6 +47,7 @@ class KeyDecoder {
   bool altPrefix_;
   std::string pending_;
   std::int64_t lastByteMs_ = 0;
+  bool skippingGarbage_ = false;  // inside an overlong sequence that a read cut short
 };
 
 }  // namespace vox

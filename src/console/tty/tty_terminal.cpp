@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,17 @@ namespace {
 // What a crash writes before it puts the modes back: plain colours, autowrap, a shown cursor
 // on a fresh line.
 constexpr const char* kCrashReset = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
+
+// What another program that has the glass on loan is given: autowrap and a shown cursor, at
+// the console's cursor, in the colours last written there.
+constexpr const char* kLentScreen = "\x1b[?7h\x1b[?25h";
+
+void BlockTtou(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTTOU);
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -50,34 +62,52 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
       inIsTty_(isatty(inFd) == 1),
       outIsTty_(isatty(outFd) == 1),
       renderer_(FeaturesFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()))),
-      decoder_(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_) {
+      decoder_(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_),
+      output_(outFd) {
   if (inIsTty_) {
     termios modes{};
     if (tcgetattr(inFd_, &modes) == 0) savedModes_ = modes;
   }
-  signals_ = std::make_unique<SignalPipe>(inIsTty_ ? inFd_ : -1, savedModes_,
-                                          outIsTty_ ? outFd_ : -1, kCrashReset);
+  RestoreOnSignal restore;
+  restore.modesFd = inIsTty_ ? inFd_ : -1;
+  restore.modes = savedModes_;
+  if (outIsTty_) {
+    restore.screenFd = output_.nonblockingFd() >= 0 ? output_.nonblockingFd() : outFd_;
+  }
+  restore.resetBytes = kCrashReset;
+  restore.flagsFd = output_.sharedFd();
+  restore.flags = output_.sharedFlags();
+  signals_ = std::make_unique<SignalPipe>(restore);
   enterRawMode();
   if (outIsTty_) {
     // The answer to the probe comes with the keys; the frames before it repeat one-byte
     // glyphs only.
     awaitingRepeatAnswer_ = inIsTty_ && renderer_.features().repeatListed;
-    writeAll(renderer_.begin() + (awaitingRepeatAnswer_ ? RepeatProbe() : std::string()));
-    sizeFits();
+    try {
+      writeAll(renderer_.begin() + (awaitingRepeatAnswer_ ? RepeatProbe() : std::string()));
+      sizeFits();
+    } catch (const ProgramEnd&) {
+      // A signal ended the run before it began: the first wait ends it.
+    }
   }
 }
 
 TtyTerminal::~TtyTerminal() {
+  endRun();
   if (outIsTty_) {
     writeAll(renderer_.end());
   } else if (lastScreen_) {
     writeAll(ScreenGlyphs(*lastScreen_));
   }
-  leaveRawMode();
+  if (outputError_ != 0) {
+    const std::string message =
+        std::string("The last screen was not written: ") + std::strerror(outputError_) + "\n";
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+  }
   signals_.reset();
 }
 
-void TtyTerminal::enterRawMode() {
+void TtyTerminal::enterRawMode(TypedAhead typedAhead) {
   if (!savedModes_) return;
   termios raw = *savedModes_;
   // Signals off, so that Ctrl+C and Ctrl+Z reach the program as the characters 3 and 26.
@@ -88,20 +118,68 @@ void TtyTerminal::enterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(inFd_, TCSAFLUSH, &raw);
+  tcsetattr(inFd_, typedAhead == TypedAhead::kDropped ? TCSAFLUSH : TCSANOW, &raw);
+  raw_ = true;
 }
 
-void TtyTerminal::leaveRawMode() {
-  if (savedModes_) tcsetattr(inFd_, TCSAFLUSH, &*savedModes_);
+void TtyTerminal::leaveRawMode(TypedAhead typedAhead) {
+  if (!savedModes_ || !raw_) return;
+  // At once, not after the output drains: a terminal that takes nothing must not keep the
+  // modes.
+  tcsetattr(inFd_, TCSANOW, &*savedModes_);
+  if (typedAhead == TypedAhead::kDropped) tcflush(inFd_, TCIFLUSH);
+  raw_ = false;
+}
+
+void TtyTerminal::endRun() {
+  ending_ = true;
+  if (lent_) takeBack();
+  leaveRawMode();
+}
+
+bool TtyTerminal::takeSignalsAside() {
+  while (const int signo = signals_->take()) {
+    if (SignalPipe::EndsProgram(signo)) {
+      if (endSignal_ != 0) continue;
+      endSignal_ = signo;
+      // Passed on first, so that a program with the terminal on loan ends with us.
+      if (lent_) kill(-lentTo_, signo);
+    } else {
+      signalsAside_.push_back(signo);
+    }
+  }
+  return endSignal_ != 0;
+}
+
+void TtyTerminal::putBackSignalsAside() {
+  if (lent_) return;  // kept until the terminal is taken back
+  for (const int signo : signalsAside_) signals_->put(signo);
+  signalsAside_.clear();
 }
 
 void TtyTerminal::writeAll(const std::string& bytes) {
+  if (outputGone_) return;
   std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const ssize_t n = write(outFd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more can be shown
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  for (;;) {
+    switch (output_.write(rest, signals_->fd(), endSignal_ == 0)) {
+      case TerminalOutput::Result::kSignal:
+        if (takeSignalsAside() && !ending_) {
+          putBackSignalsAside();
+          throw ProgramEnd{0};
+        }
+        continue;  // after a signal that ends the run, only what fits is written
+      case TerminalOutput::Result::kWritten:
+      case TerminalOutput::Result::kBlocked:
+        putBackSignalsAside();
+        return;
+      case TerminalOutput::Result::kBroken:
+      case TerminalOutput::Result::kFailed:
+        outputGone_ = true;
+        if (output_.error() != 0) outputError_ = output_.error();
+        putBackSignalsAside();
+        if (!ending_) throw ProgramEnd{0};
+        return;
+    }
   }
 }
 
@@ -137,7 +215,7 @@ void TtyTerminal::handleSignal(int signo) {
     case SIGTSTP:
       if (outIsTty_) writeAll(renderer_.end());
       leaveRawMode();
-      SignalPipe::stopSelf();
+      SignalPipe::StopSelf();
       [[fallthrough]];
     case SIGCONT:
       // Back from a stop: the shell may have changed the modes and the glass.
@@ -147,6 +225,7 @@ void TtyTerminal::handleSignal(int signo) {
       return;
     default:
       // TERM, HUP, INT, QUIT: the same orderly end as ESC.
+      endSignal_ = signo;
       throw ProgramEnd{0};
   }
 }
@@ -168,6 +247,7 @@ bool TtyTerminal::readInput(std::int64_t nowMs) {
 }
 
 std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
+  if (endSignal_ != 0) throw ProgramEnd{0};
   const std::int64_t start = NowMs();
   const bool forever = wait == kForever;
   for (;;) {
@@ -224,6 +304,52 @@ void TtyTerminal::pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
     if (!inputEnded_) throw;
   }
   keys_.clear();
+}
+
+void TtyTerminal::handOver(int processGroup) {
+  lent_ = true;
+  lentTo_ = processGroup;
+  SignalPipe::SetLentTo(processGroup);
+  // In the background the terminal's modes and output stay ours to set: SIGTTOU would stop us.
+  BlockTtou(true);
+  leaveRawMode(TypedAhead::kKept);
+  if (inIsTty_ && tcgetpgrp(inFd_) == getpgrp()) {
+    foregroundLent_ = tcsetpgrp(inFd_, processGroup) == 0;
+  }
+  if (outIsTty_) writeAll(kLentScreen);
+}
+
+void TtyTerminal::takeBack() {
+  if (!lent_) return;
+  if (foregroundLent_) tcsetpgrp(inFd_, getpgrp());
+  foregroundLent_ = false;
+  SignalPipe::SetLentTo(0);
+  lent_ = false;
+  BlockTtou(false);
+  if (ending_) return;
+  putBackSignalsAside();
+  enterRawMode(TypedAhead::kKept);
+  // The other program wrote on the glass and may have changed its modes: all of it again.
+  if (outIsTty_) writeAll(renderer_.begin());
+  repaint();
+}
+
+int TtyTerminal::waitReadable(int fd, std::chrono::milliseconds wait) {
+  if (endSignal_ == 0) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+    const int ms =
+        wait == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(wait.count(), 1 << 30));
+    if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+      takeSignalsAside();
+      if (!lent_ && endSignal_ == 0) {
+        // Nothing holds the glass: a resize or a stop is seen to now.
+        std::vector<int> others;
+        others.swap(signalsAside_);
+        for (const int signo : others) handleSignal(signo);
+      }
+    }
+  }
+  return endSignal_;
 }
 
 }  // namespace vox

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/terminal.hpp"
 #include "console/tty/key_decoder.hpp"
 #include "console/tty/renderer.hpp"
 #include "console/tty/repeat_probe.hpp"
 #include "console/tty/signals.hpp"
+#include "console/tty/terminal_output.hpp"
 
 namespace vox {
 
@@ -21,6 +23,12 @@ namespace vox {
 // every end. Redirected input: keys are decoded from it the same way, and its end ends the
 // run. Redirected output: nothing is drawn while the program runs, and the last screen is
 // written as plain text when it ends.
+//
+// Every end puts the terminal's modes back first, then writes what is left to show. Output
+// never holds the program where a signal cannot reach it: while the output takes nothing,
+// TERM, HUP, INT and QUIT still end the run, and after one of them nothing more waits for the
+// output. A broken output (EPIPE) ends the run quietly; another failure of the last screen's
+// output is said on standard error.
 class TtyTerminal final : public Terminal {
  public:
   struct Settings {
@@ -40,11 +48,26 @@ class TtyTerminal final : public Terminal {
   void beep() override;
   bool interactive() const override { return inIsTty_ && outIsTty_; }
   void pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) override;
+  int keyboardFd() const override { return inIsTty_ ? inFd_ : -1; }
+  void handOver(int processGroup) override;
+  void takeBack() override;
+  int waitReadable(int fd, std::chrono::milliseconds wait) override;
+  void endRun() override;
 
  private:
-  void enterRawMode();
-  void leaveRawMode();
+  // Keys typed before are dropped, unless they are kept for whoever reads the keyboard next
+  // (across a loan of the terminal).
+  enum class TypedAhead { kDropped, kKept };
+  void enterRawMode(TypedAhead typedAhead = TypedAhead::kDropped);
+  void leaveRawMode(TypedAhead typedAhead = TypedAhead::kDropped);
+  // Writes to the output, waiting for room unless a signal has ended the run. Throws
+  // ProgramEnd when such a signal comes or the output breaks, unless the run is already
+  // ending.
   void writeAll(const std::string& bytes);
+  // Takes the signals that came: one that ends the program is kept, the others are put aside
+  // for a later wait. Returns whether one that ends the program has come.
+  bool takeSignalsAside();
+  void putBackSignalsAside();
   void repaint();
   void handleSignal(int signo);
   bool sizeFits();
@@ -56,9 +79,19 @@ class TtyTerminal final : public Terminal {
   bool inIsTty_;
   bool outIsTty_;
   std::optional<termios> savedModes_;
+  bool raw_ = false;
   Renderer renderer_;
   KeyDecoder decoder_;
+  TerminalOutput output_;
   std::unique_ptr<SignalPipe> signals_;
+  std::vector<int> signalsAside_;
+  int endSignal_ = 0;    // a signal that ends the program has come
+  bool ending_ = false;  // the run is over; the host's modes are back
+  bool lent_ = false;    // another program has the keyboard and the glass
+  int lentTo_ = 0;       // its process group
+  bool foregroundLent_ = false;
+  bool outputGone_ = false;
+  int outputError_ = 0;  // why the output failed, when it did other than by EPIPE
   std::deque<Key> keys_;
   std::optional<Screen> lastScreen_;
   bool inputEnded_ = false;

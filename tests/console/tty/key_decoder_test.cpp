@@ -240,6 +240,32 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsStillOneKey) {
   EXPECT_EQ(keys[0], Key::Extended(115));
 }
 
+TEST(KeyDecoder, WhereTheReadsAreCutChangesNoKey) {
+  // The last was found by fuzzing: garbage longer than any sequence, cut by a read, left its
+  // tail to be read as typed characters.
+  const std::string inputs[] = {
+      "\x1b[" + std::string(40, '1') + "~a",
+      "a\x1b[1;5D\x1bOP\x1b[15~\xc3\xa9\x1b\x1bx",
+      "A\x1b[0000040045707183400457071831 1:59511:59581354\x94\xa2",
+  };
+  for (const std::string& bytes : inputs) {
+    for (KeyProfile profile : {KeyProfile::kXterm, KeyProfile::kRxvt}) {
+      KeyDecoder whole(profile, kDelay);
+      std::vector<Key> once;
+      whole.feed(bytes, 0, once);
+      whole.flush(once);
+      for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        KeyDecoder pieces(profile, kDelay);
+        std::vector<Key> split;
+        pieces.feed(bytes.substr(0, cut), 0, split);
+        pieces.feed(bytes.substr(cut), 0, split);
+        pieces.flush(split);
+        EXPECT_EQ(Describe(split), Describe(once)) << "cut at " << cut << " of " << bytes;
+      }
+    }
+  }
+}
+
 TEST(KeyDecoder, FlushDecidesEverythingAtTheEndOfInput) {
   KeyDecoder decoder(KeyProfile::kXterm, kDelay);
   std::vector<Key> keys;
