@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -12,7 +13,18 @@ namespace vox::test {
 // feet as another process could.
 class FaultyFiles final : public HostFiles {
  public:
-  enum class Call { kNone, kOpen, kRead, kWrite, kSync, kClose, kRename, kUnlink, kMakeDirectory };
+  enum class Call {
+    kNone,
+    kOpen,
+    kRead,
+    kWrite,
+    kSync,
+    kClose,
+    kRename,
+    kUnlink,
+    kMakeDirectory,
+    kLink
+  };
 
   explicit FaultyFiles(Confinement confinement = Confinement::kKernel) : real_(confinement) {}
 
@@ -23,6 +35,8 @@ class FaultyFiles final : public HostFiles {
   int succeedFirst = 0;
   // When set, only opens of this path (below the drive's folder) fail.
   std::string onlyOpensOf;
+  // Whether new files may start without a name, as the host allows.
+  bool unnamedFiles = true;
   std::function<void(const std::string& relative)> beforeOpen;
   std::function<void(const std::string& from, const std::string& to)> beforeRename;
 
@@ -30,6 +44,13 @@ class FaultyFiles final : public HostFiles {
     if (beforeOpen) beforeOpen(relative);
     const bool chosen = onlyOpensOf.empty() || relative == onlyOpensOf;
     return chosen && fails(Call::kOpen) ? -error : real_.openBeneath(folder, relative, flags, mode);
+  }
+  int openUnnamed(int folder, mode_t mode) override {
+    if (!unnamedFiles) return -EOPNOTSUPP;
+    return onlyOpensOf.empty() && fails(Call::kOpen) ? -error : real_.openUnnamed(folder, mode);
+  }
+  int linkUnnamed(int fd, int folder, const std::string& name) override {
+    return fails(Call::kLink) ? -error : real_.linkUnnamed(fd, folder, name);
   }
   ssize_t read(int fd, void* buffer, std::size_t size) override {
     return fails(Call::kRead) ? -error : real_.read(fd, buffer, size);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -144,6 +145,14 @@ int Replacement::appendFrom(int source, bool& readFailed) {
 int Replacement::commit() {
   if (!file_.valid()) return EBADF;
   int result = files_->sync(file_.get());
+  // A file that was made without a name gets one only now, just before it takes the old
+  // one's place.
+  for (unsigned attempt = 0; result == 0 && temporary_.empty(); ++attempt) {
+    const std::string name = TemporaryName(name_, attempt);
+    result = files_->linkUnnamed(file_.get(), folder_.get(), name);
+    if (result == 0) temporary_ = name;
+    if (result == -EEXIST && attempt < 100) result = 0;
+  }
   if (result == 0) result = files_->close(file_.release());
   if (result == 0) result = files_->rename(folder_.get(), temporary_, name_);
   if (result != 0) {
@@ -151,6 +160,8 @@ int Replacement::commit() {
     return -result;
   }
   temporary_.clear();
+  // The rename itself on the medium; a folder that cannot be synced is no failure of the file.
+  files_->sync(folder_.get());
   return 0;
 }
 
@@ -164,6 +175,17 @@ DriveFolder::DriveFolder(HostFiles& files, std::filesystem::path hostFolder)
     : files_(files), hostFolder_(std::move(hostFolder)) {}
 
 int DriveFolder::root() {
+  if (root_.valid()) {
+    // The folder removed (and perhaps made again), or a disk mounted on it since it was
+    // opened: the drive is what the mapped name is now.
+    struct stat held {
+    }, named{};
+    if (fstat(root_.get(), &held) != 0 || held.st_nlink == 0 ||
+        (::stat(hostFolder_.c_str(), &named) == 0 &&
+         (named.st_dev != held.st_dev || named.st_ino != held.st_ino))) {
+      root_.reset();
+    }
+  }
   if (!root_.valid()) {
     // The folder the drive is mapped to is the one host path ever opened by name.
     root_.reset(::open(hostFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -195,18 +217,21 @@ std::optional<DosEntry> DriveFolder::describe(int folder, const std::string& rel
 
 std::vector<std::pair<std::string, DosEntry>> DriveFolder::visible(
     int folder, const std::string& relativeFolder) {
-  std::vector<std::pair<std::string, DosEntry>> found;
+  std::map<std::string, std::pair<std::string, DosEntry>> byDosName;
   for (const std::string& hostName : HostNames(folder)) {
     std::optional<DosEntry> entry = describe(folder, relativeFolder, hostName);
     if (!entry) continue;
-    const auto same = std::find_if(found.begin(), found.end(),
-                                   [&](const auto& f) { return f.second.name == entry->name; });
-    if (same == found.end()) {
-      found.emplace_back(hostName, std::move(*entry));
-    } else if (Preferred(hostName, same->first, entry->name)) {
-      *same = {hostName, std::move(*entry)};
+    const auto same = byDosName.find(entry->name);
+    if (same == byDosName.end()) {
+      std::string dosName = entry->name;
+      byDosName.emplace(std::move(dosName), std::pair{hostName, std::move(*entry)});
+    } else if (Preferred(hostName, same->second.first, entry->name)) {
+      same->second = {hostName, std::move(*entry)};
     }
   }
+  std::vector<std::pair<std::string, DosEntry>> found;
+  found.reserve(byDosName.size());
+  for (auto& [dosName, hostAndEntry] : byDosName) found.push_back(std::move(hostAndEntry));
   return found;
 }
 
@@ -222,7 +247,14 @@ HostResult<DriveFolder::Place> DriveFolder::place(const DosNames& path) {
     std::optional<std::string> matchName;
     std::optional<DosEntry> match;
     bool unusable = false;
-    for (const std::string& hostName : HostNames(folder)) {
+    // The name this program itself gives the entry is the one DOS prefers: when it is there,
+    // no reading of the whole folder is needed.
+    const std::string own = HostNameOfDosName(path[i]);
+    if (std::optional<DosEntry> entry = describe(folder, where.relativeFolder, own)) {
+      matchName = own;
+      match = std::move(entry);
+    }
+    for (const std::string& hostName : match ? std::vector<std::string>{} : HostNames(folder)) {
       if (DosNameOfHostName(hostName) != path[i]) continue;
       std::optional<DosEntry> entry = describe(folder, where.relativeFolder, hostName);
       if (!entry) {
@@ -351,44 +383,63 @@ HostResult<Replacement> DriveFolder::replace(const DosNames& file, bool keepCont
   HostResult<Place> found = place(file);
   if (!found) return {{}, found.error};
   Place& where = found.value;
-  mode_t mode = 0666;
-  struct stat info {};
+  struct stat old {};
+  bool replacing = false;
   if (where.entry) {
     if (where.entry->directory) return {{}, EISDIR};
     if (const int error = followToFile(where)) return {{}, error};
-    // A read-only file is refused, as DOS refuses it, even to a user the host would let write.
-    if (where.entry && where.entry->readOnly) return {{}, EACCES};
-    if (where.entry &&
-        fstatat(where.folder.get(), where.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-      mode = info.st_mode & 07777;
+    replacing = where.entry.has_value();
+    if (replacing) {
+      // A read-only file is refused, as DOS refuses it, even to a user the host would let
+      // write; and a file the host would not let this user write is not replaced either,
+      // although the folder would let the new file take its place.
+      if (where.entry->readOnly) return {{}, EACCES};
+      if (faccessat(where.folder.get(), where.hostName.c_str(), W_OK, AT_EACCESS) != 0) {
+        return {{}, errno};
+      }
+      if (fstatat(where.folder.get(), where.hostName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {{}, errno};
+      }
     }
   } else if (where.unusable ||
-             fstatat(where.folder.get(), where.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+             fstatat(where.folder.get(), where.hostName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     // The name is held, in some case, by something DOS cannot see: a link that leads out or
     // dangles, a device. It is neither followed nor replaced, nor given a twin.
     return {{}, EXDEV};
   }
 
+  // The new file keeps the old one's permissions (never set-user or set-group-ID, which a
+  // write would have cleared) and, where the host allows, its owner.
+  const mode_t mode = replacing ? (old.st_mode & 01777) : 0666;
   std::string temporary;
-  int fd = -EEXIST;
-  for (unsigned attempt = 0; fd == -EEXIST && attempt < 100; ++attempt) {
-    temporary = TemporaryName(where.hostName, attempt);
-    fd = files_.openBeneath(where.folder.get(), temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
+  int fd = files_.openUnnamed(where.folder.get(), mode);
+  if (fd == -EOPNOTSUPP) {
+    fd = -EEXIST;
+    for (unsigned attempt = 0; fd == -EEXIST && attempt < 100; ++attempt) {
+      temporary = TemporaryName(where.hostName, attempt);
+      fd = files_.openBeneath(where.folder.get(), temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
+    }
   }
   if (fd < 0) return {{}, -fd};
+  if (replacing) {
+    [[maybe_unused]] const int owned = fchown(fd, old.st_uid, old.st_gid);
+    fchmod(fd, mode);
+  }
   const std::optional<FileId> folderId = IdOfFd(where.folder.get());
-  if (where.entry) fchmod(fd, mode);  // the new file keeps the old one's permissions
   std::optional<FileId> replaced;
-  if (where.entry) replaced = where.entry->id;
+  if (replacing) replaced = where.entry->id;
   Replacement replacement(files_, std::move(where.folder), folderId.value_or(FileId{}), temporary,
                           where.hostName, UniqueFd(fd), replaced);
-  if (keepContent && where.entry) {
-    const int old = files_.openBeneath(root(), Join(where.relativeFolder, where.hostName),
-                                       O_RDONLY | O_NONBLOCK, 0);
-    if (old < 0) return {{}, -old};
+  if (keepContent && replacing) {
+    const int oldFd = files_.openBeneath(root(), Join(where.relativeFolder, where.hostName),
+                                         O_RDONLY | O_NONBLOCK, 0);
+    if (oldFd < 0) return {{}, -oldFd};
+    struct stat opened {};
     bool readFailed = false;
-    const int error = replacement.appendFrom(old, readFailed);
-    files_.close(old);
+    const int error = fstat(oldFd, &opened) != 0 ? errno
+                      : !S_ISREG(opened.st_mode) ? EACCES
+                                                 : replacement.appendFrom(oldFd, readFailed);
+    files_.close(oldFd);
     if (error) return {{}, error};
   }
   return {std::move(replacement), 0};

@@ -48,6 +48,7 @@ struct HostResult {
 class Replacement {
  public:
   Replacement() = default;
+  // `temporary` is the new file's name beside the old one, or empty while it has none.
   Replacement(HostFiles& files, UniqueFd folder, FileId folderId, std::string temporary,
               std::string name, UniqueFd file, std::optional<FileId> replaced);
   Replacement(Replacement&& other) noexcept;

@@ -99,6 +99,8 @@ int OpenByWalk(int folder, const std::string& relative, int flags, mode_t mode) 
       if (error != 0) return -error;
       if (target.empty() || target[0] == '/') return -EXDEV;
       std::deque<std::string> more = SplitNames(target);
+      // "NAME/" names a folder, as the kernel reads it: what follows must open as one.
+      if (target.back() == '/') more.push_back(".");
       names.insert(names.begin(), more.begin(), more.end());
       continue;
     }
@@ -142,11 +144,34 @@ int PosixFiles::openBeneath(int folder, const std::string& relative, int flags, 
 #ifdef VOXPREP_HAVE_OPENAT2
   if (confinement_ == Confinement::kKernel) {
     const int fd = OpenByKernel(folder, relative, flags, mode);
-    if (fd != -ENOSYS) return fd;
-    confinement_ = Confinement::kWalk;
+    // A kernel without openat2, or a container whose filter refuses it: the walk is as
+    // confined, only slower.
+    if (fd == -ENOSYS) confinement_ = Confinement::kWalk;
+    if (fd != -ENOSYS && fd != -EPERM) return fd;
   }
 #endif
   return OpenByWalk(folder, relative, flags, mode);
+}
+
+int PosixFiles::openUnnamed(int folder, mode_t mode) {
+#if defined(O_TMPFILE) && defined(__linux__)
+  // The name is given through /proc; without it the file could never be named.
+  if (::access("/proc/self/fd", X_OK) != 0) return -EOPNOTSUPP;
+  const int fd =
+      Retrying([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+  if (fd >= 0) return fd;
+  // EISDIR and EINVAL: a kernel or file system without unnamed files.
+  return errno == EISDIR || errno == EINVAL ? -EOPNOTSUPP : -errno;
+#else
+  (void)folder;
+  (void)mode;
+  return -EOPNOTSUPP;
+#endif
+}
+
+int PosixFiles::linkUnnamed(int fd, int folder, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return OrErrno(::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW));
 }
 
 ssize_t PosixFiles::read(int fd, void* buffer, std::size_t size) {

@@ -29,6 +29,12 @@ class HostFiles {
   // Waits until what was written is on the medium.
   virtual int sync(int fd) = 0;
   virtual int close(int fd) = 0;
+  // A new file in an open folder that has no name yet, so that nothing is left behind if the
+  // program dies before it is complete; -EOPNOTSUPP where the host cannot make one (or could
+  // not give it a name later).
+  virtual int openUnnamed(int folder, mode_t mode) = 0;
+  // Gives a file made by openUnnamed the name `name` in the open folder `folder`.
+  virtual int linkUnnamed(int fd, int folder, const std::string& name) = 0;
   // These take one name in an open folder; none of them follows a link.
   virtual int makeDirectory(int folder, const std::string& name) = 0;
   virtual int rename(int folder, const std::string& from, const std::string& to) = 0;
@@ -40,6 +46,8 @@ class PosixFiles final : public HostFiles {
   explicit PosixFiles(Confinement confinement = Confinement::kKernel) : confinement_(confinement) {}
 
   int openBeneath(int folder, const std::string& relative, int flags, mode_t mode) override;
+  int openUnnamed(int folder, mode_t mode) override;
+  int linkUnnamed(int fd, int folder, const std::string& name) override;
   ssize_t read(int fd, void* buffer, std::size_t size) override;
   ssize_t write(int fd, const void* buffer, std::size_t size) override;
   int sync(int fd) override;

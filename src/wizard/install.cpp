@@ -65,6 +65,12 @@ void DataWriteScreen(Wizard& w) {
   OpenScreen(w, 18, kDataWriteTitle);
   // ESC in the path field only empties it: the installation goes on into the root directory.
   TextPrompt(w, 6, "Installation Path (DRIVE:\\DIRECTORY):", true, 50, w.installPath);
+  // The path becomes part of command lines: a redirection or a pipe in it would change what
+  // they do ("C:\X>VOXRUN.EXE" would empty a product file). The name rules refuse these
+  // characters when VOXRUN.CFG is opened; they are refused before any command runs instead.
+  if (w.installPath.find_first_of("<>|") != std::string::npos) {
+    Raise(err::kBadFileName, Site::current());
+  }
   RunCommand(w.con, w.shell, "MKDIR " + w.installPath);
   WriteCfgFile(w, w.installPath);
   WriteDefaultTints(w, w.installPath);

@@ -6,8 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+
+#include "console/channels.hpp"
 #include "dos_machine.hpp"
 #include "faulty_files.hpp"
 
@@ -206,6 +216,137 @@ TEST_P(Links, ANewFileLeavesNoTemporaryFileBehind) {
   for (const auto& e : fs::directory_iterator(c.path()))
     names += e.path().filename().string() + " ";
   EXPECT_EQ(names.find(".tmp"), std::string::npos) << names;
+}
+
+TEST_P(Links, ALinkToAFileWrittenAsAFolderIsNoEntry) {
+  link("INNER/TARGET.TXT/", "SLASH.TXT");  // the kernel reads this as a folder, which it is not
+  EXPECT_FALSE(drive.find({"SLASH.TXT"}).has_value());
+  EXPECT_EQ(drive.openInput({"SLASH.TXT"}).error, ENOENT);
+}
+
+// Runs `body` in a child process as the user nobody; its result is the child's exit status,
+// or nothing when this process cannot change its user (not root).
+template <typename Body>
+std::optional<int> AsNobody(Body body) {
+  if (geteuid() != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+struct Replacing : ::testing::Test {
+  ScratchFolder c;
+  FaultyFiles files;
+  DriveFolder drive{files, c.path()};
+};
+
+TEST_F(Replacing, AFileTheUserMayNotWriteIsNotReplacedThroughItsFolder) {
+  c.write("VOXRUN.CFG", "root's settings");
+  chmod(c.path().c_str(), 0777);
+  chmod((c / "VOXRUN.CFG").c_str(), 0644);
+  const std::optional<int> number = AsNobody([&] {
+    PosixFiles own;
+    Drives drives(own, c.path());
+    Channels channels(drives);
+    return ErrorOf([&] {
+             channels.OpenTextFile("VOXRUN.CFG", 4, OpenMode::kOutput);
+             channels.WriteLine(4, "nobody's settings");
+             channels.CloseFile(4);
+           })
+        .value_or(0);
+  });
+  if (!number) GTEST_SKIP() << "needs root to act as another user";
+  EXPECT_EQ(*number, 75);
+  EXPECT_EQ(c.read("VOXRUN.CFG"), "root's settings");
+}
+
+TEST_F(Replacing, TheNewFileKeepsTheOwnerAndPermissionsButNoSetId) {
+  c.write("TOOL.EXE", "old");
+  chmod((c / "TOOL.EXE").c_str(), 04750);
+  const bool chowned = chown((c / "TOOL.EXE").c_str(), 65534, 65534) == 0;
+  EXPECT_EQ(Replace(drive, files, {"TOOL.EXE"}, "new"), 0);
+  struct stat info {};
+  ASSERT_EQ(stat((c / "TOOL.EXE").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0750u);
+  if (chowned) {
+    EXPECT_EQ(info.st_uid, 65534u);
+  }
+  EXPECT_EQ(c.read("TOOL.EXE"), "new");
+}
+
+TEST_F(Replacing, ANewFileHasNoNameUntilItIsComplete) {
+  PosixFiles probe;
+  const UniqueFd folder(::open(c.path().c_str(), O_RDONLY | O_DIRECTORY));
+  const int unnamed = probe.openUnnamed(folder.get(), 0600);
+  if (unnamed < 0) GTEST_SKIP() << "this host makes no unnamed files";
+  ::close(unnamed);
+  c.write("VOXRUN.CFG", "old");
+  HostResult<Replacement> made = drive.replace({"VOXRUN.CFG"});
+  ASSERT_TRUE(made);
+  ASSERT_EQ(made.value.write("new", 3), 0);
+  // a program killed now leaves nothing behind: the folder holds the old file alone
+  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
+  ASSERT_EQ(made.value.commit(), 0);
+  EXPECT_EQ(c.read("VOXRUN.CFG"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
+}
+
+TEST_F(Replacing, WhereTheHostHasNoUnnamedFilesANamedOneIsUsedAndDropped) {
+  files.unnamedFiles = false;
+  c.write("VOXRUN.CFG", "old");
+  {
+    HostResult<Replacement> abandoned = drive.replace({"VOXRUN.CFG"});
+    ASSERT_TRUE(abandoned);
+    EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 2);  // the hidden new file
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
+  EXPECT_EQ(Replace(drive, files, {"VOXRUN.CFG"}, "new"), 0);
+  EXPECT_EQ(c.read("VOXRUN.CFG"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
+}
+
+TEST_F(Replacing, NamingTheNewFileCanFailAndLeavesTheOldOne) {
+  c.write("VOXRUN.CFG", "old");
+  files.failing = FaultyFiles::Call::kLink;
+  files.error = EIO;
+  EXPECT_EQ(Replace(drive, files, {"VOXRUN.CFG"}, "new"), EIO);
+  EXPECT_EQ(c.read("VOXRUN.CFG"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
+}
+
+// A container whose filter predates openat2 refuses it with EPERM rather than ENOSYS: the
+// drive falls back to the walk instead of seeing nothing.
+TEST(Confinement, AnOpenat2RefusedByAFilterFallsBackToTheWalk) {
+  ScratchFolder c;
+  c.write("TINTS.DAT", "inside");
+  const pid_t child = fork();
+  if (child == 0) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      _exit(100);
+    }
+    PosixFiles files;
+    DriveFolder drive(files, c.path());
+    HostResult<UniqueFd> in = drive.openInput({"TINTS.DAT"});
+    _exit(in && drive.list({}).has_value() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "no seccomp filter can be installed here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndWalk, Links,

@@ -149,6 +149,19 @@ TEST_F(DriveTable, DevicesAndPipesAreNoFilesOfDos) {
   EXPECT_EQ(drives.folder('C').replace({"PIPE.LST"}).error, EXDEV);
 }
 
+TEST_F(DriveTable, ADriveFolderMadeAgainIsTheDriveAgain) {
+  fs::create_directory(folder / "D");
+  Drives drives(files, folder.path(), {{'D', folder / "D"}});
+  ASSERT_TRUE(drives.ready('D'));
+  fs::remove(folder / "D");
+  EXPECT_FALSE(drives.ready('D'));
+  fs::create_directory(folder / "D");
+  HostResult<Replacement> made = drives.folder('D').replace({"NEW.TXT"});
+  ASSERT_TRUE(made) << made.error;
+  ASSERT_EQ(made.value.commit(), 0);
+  EXPECT_TRUE(folder.exists("D/NEW.TXT"));
+}
+
 TEST_F(DriveTable, DotDotStopsAtTheRoot) {
   Drives drives(files, folder.path());
   EXPECT_EQ(Path(drives, "\\..\\..\\..\\SECRET.TXT").text(), "C:\\SECRET.TXT");

@@ -181,6 +181,18 @@ TEST(FullRun, AMissingParentFolderIsAFatalPathNotFoundBeforeAnythingIsWritten) {
   EXPECT_EQ(m.terminal.keysLeft(), 0u);
 }
 
+TEST(FullRun, APathThatWouldRedirectACommandIsABadFileNameBeforeAnyCommandRuns) {
+  for (const char* path : {"C:\\X>VOXRUN.EXE", "C:\\X<>>VOXRUN.EXE", "C:\\X|>VOXRUN.EXE"}) {
+    RunMachine m;
+    m.c.write("VOXRUN.EXE", "the product");
+    EXPECT_EQ(m.run(kToColours + kEsc + path + "\rk"), 0);
+    EXPECT_TRUE(m.ended);
+    EXPECT_EQ(m.row(9).substr(0, 44), "Bad file name in module VOXPREP  at address ") << path;
+    EXPECT_EQ(m.c.read("VOXRUN.EXE"), "the product") << path;
+    EXPECT_FALSE(m.c.exists("X")) << path;
+  }
+}
+
 TEST(FullRun, WithRedirectedInputTheReportAsksForNoKey) {
   RunMachine m(/*interactive=*/false);
   EXPECT_EQ(m.run(kToColours + kEsc + "C:\\NOPE\\COMMS\r"), 0);

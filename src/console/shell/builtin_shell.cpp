@@ -58,7 +58,9 @@ enum class CopyResult {
   kDiskFull,
   kReadFault,
   kWriteFault,
-  kCreationError
+  kCreationError,
+  kSourceGone,
+  kTooManyFiles
 };
 
 // A failure to make or write the target, by what the file layer makes of its errno.
@@ -83,8 +85,18 @@ CopyResult CopyBytes(Drives& drives, const DosPath& from, const DosPath& to) {
   if (!failure) return CopyResult::kCopied;
   switch (failure->step) {
     case CopyFailure::Step::kOpenSource:
-      return failure->error == EIO || failure->error == ENXIO ? CopyResult::kReadFault
-                                                              : CopyResult::kAccessDenied;
+      switch (failure->error) {
+        case ENOENT:  // gone since it was listed
+          return CopyResult::kSourceGone;
+        case EMFILE:
+        case ENFILE:
+          return CopyResult::kTooManyFiles;
+        case EIO:
+        case ENXIO:
+          return CopyResult::kReadFault;
+        default:
+          return CopyResult::kAccessDenied;
+      }
     case CopyFailure::Step::kReadSource:
       return CopyResult::kReadFault;
     case CopyFailure::Step::kWriteTarget:
@@ -372,6 +384,12 @@ void BuiltinShell::copy(const CommandLine& command, Output& out) {
         break;
       case CopyResult::kCreationError:
         out.message("File creation error");
+        break;
+      case CopyResult::kSourceGone:
+        out.message("File not found - " + file.name);
+        break;
+      case CopyResult::kTooManyFiles:
+        out.message("Too many open files");
         break;
     }
   }

@@ -244,6 +244,9 @@ TEST_F(FaultyInterpreter, ACopyThatFailsSaysWhyAndKeepsTheOlderCopy) {
   };
   const Case cases[] = {
       {FaultyFiles::Call::kOpen, EACCES, "VOXRUN.EXE", "Access denied"},
+      {FaultyFiles::Call::kOpen, ENOENT, "VOXRUN.EXE", "File not found - VOXRUN.EXE"},
+      {FaultyFiles::Call::kOpen, EMFILE, "VOXRUN.EXE", "Too many open files"},
+      {FaultyFiles::Call::kLink, EIO, "", "Write fault error writing drive C"},
       {FaultyFiles::Call::kRead, EIO, "", "Read fault error reading drive C"},
       {FaultyFiles::Call::kWrite, EIO, "", "Write fault error writing drive C"},
       {FaultyFiles::Call::kWrite, ENOSPC, "", "Insufficient disk space"},
