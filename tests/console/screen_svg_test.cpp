@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/screen_text.hpp"
+#include "svg_text.hpp"
 
 namespace vox::test {
 namespace {
@@ -36,39 +37,13 @@ Screen Sample() {
   return screen;
 }
 
-// The text of each <text> element, its markup removed and its entities undone.
-std::vector<std::string> TextRows(const std::string& svg) {
-  std::vector<std::string> rows;
-  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at)) {
-    const std::size_t start = svg.find('>', at) + 1;
-    const std::size_t end = svg.find("</text>", start);
-    std::string plain;
-    bool inTag = false;
-    for (std::size_t i = start; i < end; ++i) {
-      if (svg[i] == '<') inTag = true;
-      if (!inTag) plain += svg[i];
-      if (svg[i] == '>') inTag = false;
-    }
-    for (const auto& [entity, character] :
-         {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}}) {
-      for (std::size_t e = plain.find(entity); e != std::string::npos;
-           e = plain.find(entity, e + 1)) {
-        plain.replace(e, std::string_view(entity).size(), character);
-      }
-    }
-    rows.push_back(plain);
-    at = end;
-  }
-  return rows;
-}
-
 TEST(ScreenSvg, TheRowsAreTextThatReadsAsTheScreen) {
   const Screen screen = Sample();
   const std::string svg = ScreenSvg(screen);
   EXPECT_EQ(Count(svg, "<text "), kScreenRows);
   // Markup is removed and entities undone, row by row: what a search in the picture finds.
   int row = 0;
-  for (const std::string& plain : TextRows(svg)) {
+  for (const std::string& plain : SvgTextRows(svg)) {
     ++row;
     EXPECT_EQ(plain, RowGlyphs(screen, row)) << "row " << row;
   }

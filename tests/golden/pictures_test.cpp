@@ -11,6 +11,7 @@
 
 #include "console/cp437.hpp"
 #include "console/screen_text.hpp"
+#include "svg_text.hpp"
 #include "tools/shot/shot_run.hpp"
 
 namespace vox::test {
@@ -75,30 +76,6 @@ std::vector<RecordedCell> ReadCells(const fs::path& path, std::string& fault) {
   return cells;
 }
 
-// The text of each row of a picture: the characters of its text elements, markup removed.
-std::vector<std::string> PictureRows(const std::string& svg) {
-  std::vector<std::string> rows;
-  for (std::size_t at = svg.find("<text "); at != std::string::npos;
-       at = svg.find("<text ", at + 1)) {
-    const std::size_t start = svg.find('>', at) + 1;
-    const std::size_t end = svg.find("</text>", start);
-    std::string row;
-    bool inTag = false;
-    for (std::size_t i = start; i < end; ++i) {
-      if (svg[i] == '<') inTag = true;
-      if (!inTag) row += svg[i];
-      if (svg[i] == '>') inTag = false;
-    }
-    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
-      for (std::size_t p = row.find(entity); p != std::string::npos; p = row.find(entity, p)) {
-        row.replace(p, std::string_view(entity).size(), c);
-      }
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 void ExpectSameCells(const Screen& screen, const fs::path& txt) {
   std::string fault;
   const std::vector<RecordedCell> cells = ReadCells(txt, fault);
@@ -139,7 +116,7 @@ TEST(Pictures, EveryPictureIsWhatTheProgramDraws) {
     for (const Shot& shot : run.shots) {
       marked.insert(shot.name);
       ExpectSameCells(shot.screen, folder / (shot.name + ".txt"));
-      const std::vector<std::string> rows = PictureRows(ReadAll(folder / (shot.name + ".svg")));
+      const std::vector<std::string> rows = SvgTextRows(ReadAll(folder / (shot.name + ".svg")));
       ASSERT_EQ(rows.size(), static_cast<std::size_t>(kScreenRows)) << shot.name << ".svg";
       for (int row = 1; row <= kScreenRows; ++row) {
         EXPECT_EQ(rows[row - 1], RowGlyphs(shot.screen, row))
