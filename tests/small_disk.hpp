@@ -41,13 +41,12 @@ class SmallDisk {
   const std::string& why() const { return why_; }
   const std::filesystem::path& path() const { return path_; }
 
-  // Fills the disk with a file of its own until fewer than `leave` bytes are free.
-  void fill(std::size_t leave = 0) const {
+  // Fills the disk with a file of its own (a dot-file, which DOS does not see).
+  void fill() const {
     std::ofstream filler(path_ / ".filler", std::ios::binary);
     const std::string block(1024, 'f');
     while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
            filler.flush()) {
-      if (leave > 0 && std::filesystem::space(path_).available < leave + block.size()) break;
     }
   }
 

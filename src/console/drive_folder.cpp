@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <random>
@@ -215,8 +214,9 @@ std::optional<DosEntry> DriveFolder::describe(int folder, const std::string& rel
   return EntryOf(*dosName, info);
 }
 
-std::vector<std::pair<std::string, DosEntry>> DriveFolder::visible(
-    int folder, const std::string& relativeFolder) {
+std::vector<DosEntry> DriveFolder::visible(int folder, const std::string& relativeFolder) {
+  // By DOS name, with the host name each came from, so that of two host names for one DOS
+  // name the preferred one stays.
   std::map<std::string, std::pair<std::string, DosEntry>> byDosName;
   for (const std::string& hostName : HostNames(folder)) {
     std::optional<DosEntry> entry = describe(folder, relativeFolder, hostName);
@@ -229,9 +229,9 @@ std::vector<std::pair<std::string, DosEntry>> DriveFolder::visible(
       same->second = {hostName, std::move(*entry)};
     }
   }
-  std::vector<std::pair<std::string, DosEntry>> found;
+  std::vector<DosEntry> found;
   found.reserve(byDosName.size());
-  for (auto& [dosName, hostAndEntry] : byDosName) found.push_back(std::move(hostAndEntry));
+  for (auto& [dosName, hostAndEntry] : byDosName) found.push_back(std::move(hostAndEntry.second));
   return found;
 }
 
@@ -326,35 +326,29 @@ std::optional<DosEntry> DriveFolder::find(const DosNames& path) {
   return where.value.entry;
 }
 
+HostResult<std::string> DriveFolder::folderPath(const DosNames& folder) {
+  if (folder.empty()) return {};
+  HostResult<Place> where = place(folder);
+  if (!where) return {{}, where.error};
+  if (!where.value.entry || !where.value.entry->directory) return {{}, ENOTDIR};
+  return {Join(where.value.relativeFolder, where.value.hostName), 0};
+}
+
 std::optional<std::vector<DosEntry>> DriveFolder::list(const DosNames& folder) {
-  HostResult<UniqueFd> open = openFolder(folder);
-  if (!open) return std::nullopt;
-  std::string relativeFolder;
-  if (!folder.empty()) {
-    HostResult<Place> where = place(folder);
-    if (!where) return std::nullopt;
-    relativeFolder = Join(where.value.relativeFolder, where.value.hostName);
-  }
-  std::vector<DosEntry> entries;
-  for (auto& [hostName, entry] : visible(open.value.get(), relativeFolder)) {
-    entries.push_back(std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const DosEntry& a, const DosEntry& b) { return a.name < b.name; });
-  return entries;
+  const int top = root();
+  const HostResult<std::string> relative = folderPath(folder);
+  if (top < 0 || !relative) return std::nullopt;
+  const UniqueFd open(files_.openBeneath(top, relative.value, O_RDONLY | O_DIRECTORY, 0));
+  if (!open.valid()) return std::nullopt;
+  return visible(open.get(), relative.value);  // in order of their DOS names
 }
 
 HostResult<UniqueFd> DriveFolder::openFolder(const DosNames& folder) {
   const int top = root();
   if (top < 0) return {{}, -top};
-  std::string relative;
-  if (!folder.empty()) {
-    HostResult<Place> where = place(folder);
-    if (!where) return {{}, where.error};
-    if (!where.value.entry || !where.value.entry->directory) return {{}, ENOTDIR};
-    relative = Join(where.value.relativeFolder, where.value.hostName);
-  }
-  const int fd = files_.openBeneath(top, relative, O_RDONLY | O_DIRECTORY, 0);
+  const HostResult<std::string> relative = folderPath(folder);
+  if (!relative) return {{}, relative.error};
+  const int fd = files_.openBeneath(top, relative.value, O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) return {{}, -fd};
   return {UniqueFd(fd), 0};
 }

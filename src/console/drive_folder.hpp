@@ -138,9 +138,11 @@ class DriveFolder {
   int root();
   // The place of `path`, whose folders must exist; errno ENOENT when one does not.
   HostResult<Place> place(const DosNames& path);
-  // The host entries of an open folder that DOS can see, by DOS name.
-  std::vector<std::pair<std::string, DosEntry>> visible(int folder,
-                                                        const std::string& relativeFolder);
+  // The host entries of an open folder that DOS can see, sorted by DOS name.
+  std::vector<DosEntry> visible(int folder, const std::string& relativeFolder);
+  // The host path below the root of an existing folder ("" for the root); errno ENOTDIR when
+  // DOS sees no folder there.
+  HostResult<std::string> folderPath(const DosNames& folder);
   std::optional<DosEntry> describe(int folder, const std::string& relativeFolder,
                                    const std::string& hostName);
   // Follows links at the end of a place until it names a file or nothing; errno EXDEV when
