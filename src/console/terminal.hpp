@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "console/keys.hpp"
@@ -33,10 +34,12 @@ class Terminal {
   // runs. The descriptor it may read keys from, or -1 when the keys do not come from a
   // terminal.
   virtual int keyboardFd() const { return -1; }
-  // Lends the keyboard and the glass to that program's process group until takeBack(): the
-  // host's own modes and a shown cursor, as for a suspend. A signal that ends the program
-  // meanwhile is passed on to that group first.
-  virtual void handOver(int /*processGroup*/) {}
+  // Lends the keyboard and the glass to the program that `start` starts, until takeBack():
+  // the host's own modes and a shown cursor, as for a suspend, in place before it starts so
+  // that it never sees the program's. `start` returns the new process group, or a negative
+  // errno when nothing started (the terminal is then kept). A signal that ends the program
+  // while it is lent, also one that comes while it starts, is passed on to that group first.
+  virtual int handOver(const std::function<int()>& start) { return start(); }
   // Takes them back: the program's own modes, and every cell shown again.
   virtual void takeBack() {}
   // Waits up to `wait` until `fd` has something to read (-1: for the time only). Returns the

@@ -134,7 +134,8 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
   fcntl(output[0], F_SETFL, fcntl(output[0], F_GETFL) | O_NONBLOCK);
   const PipeEnd reading{output[0]};
 
-  const pid_t child = Start(program_, line, folder.value.get(), terminal_.keyboardFd(), output[1]);
+  const pid_t child = terminal_.handOver(
+      [&] { return Start(program_, line, folder.value.get(), terminal_.keyboardFd(), output[1]); });
   close(output[1]);
   if (child < 0) {
     const int failed = -child;
@@ -143,7 +144,6 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
   }
 
   try {
-    terminal_.handOver(child);
     std::string pending;
     bool outputOpen = true;
     bool ended = false;

@@ -306,17 +306,31 @@ void TtyTerminal::pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
   keys_.clear();
 }
 
-void TtyTerminal::handOver(int processGroup) {
-  lent_ = true;
-  lentTo_ = processGroup;
-  SignalPipe::SetLentTo(processGroup);
+int TtyTerminal::handOver(const std::function<int()>& start) {
+  if (outIsTty_) writeAll(kLentScreen);
   // In the background the terminal's modes and output stay ours to set: SIGTTOU would stop us.
   BlockTtou(true);
   leaveRawMode(TypedAhead::kKept);
-  if (inIsTty_ && tcgetpgrp(inFd_) == getpgrp()) {
-    foregroundLent_ = tcsetpgrp(inFd_, processGroup) == 0;
+  // Every signal is held while the other program starts: one that ends the program must find
+  // the group it is to be passed on to.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  const int processGroup = start();
+  if (processGroup > 0) {
+    lent_ = true;
+    lentTo_ = processGroup;
+    SignalPipe::SetLentTo(processGroup);
+    if (inIsTty_ && tcgetpgrp(inFd_) == getpgrp()) {
+      foregroundLent_ = tcsetpgrp(inFd_, processGroup) == 0;
+    }
   }
-  if (outIsTty_) writeAll(kLentScreen);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (processGroup <= 0) {
+    BlockTtou(false);
+    enterRawMode(TypedAhead::kKept);
+  }
+  return processGroup;
 }
 
 void TtyTerminal::takeBack() {

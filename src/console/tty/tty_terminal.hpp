@@ -49,7 +49,7 @@ class TtyTerminal final : public Terminal {
   bool interactive() const override { return inIsTty_ && outIsTty_; }
   void pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) override;
   int keyboardFd() const override { return inIsTty_ ? inFd_ : -1; }
-  void handOver(int processGroup) override;
+  int handOver(const std::function<int()>& start) override;
   void takeBack() override;
   int waitReadable(int fd, std::chrono::milliseconds wait) override;
   void endRun() override;

@@ -1,47 +1,14 @@
 // The terminal on a real pseudo-terminal: it asks whether the terminal repeats a glyph of
 // several bytes, takes the answer out of the keys, and repeats such glyphs only when told so.
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "console/tty/pty_pair.hpp"
 #include "console/tty/repeat_probe.hpp"
 #include "console/tty/tty_terminal.hpp"
 #include "machine.hpp"
 
 namespace vox::test {
 namespace {
-
-// A pseudo-terminal pair: the program's side and the side a terminal would read and answer.
-struct PtyPair {
-  int terminal = -1, program = -1;
-  PtyPair() {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    EXPECT_EQ(openpty(&terminal, &program, nullptr, nullptr, &size), 0);
-  }
-  ~PtyPair() {
-    close(terminal);
-    close(program);
-  }
-  // What the program has written, until it holds `wanted` (or a few seconds pass).
-  std::string readUntil(const std::string& wanted) {
-    std::string out;
-    for (int i = 0; i < 100 && out.find(wanted) == std::string::npos; ++i) {
-      pollfd fd{terminal, POLLIN, 0};
-      if (poll(&fd, 1, 50) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(terminal, buffer, sizeof buffer);
-      if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-  void answer(const std::string& bytes) {
-    EXPECT_EQ(write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-};
 
 TEST(RepeatAnswer, TakenOutOfTheKeysAndObeyed) {
   struct Case {
