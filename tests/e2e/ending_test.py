@@ -105,7 +105,6 @@ class OutputTest(EndTest):
         wrapper = self.scratch.script("piped", '{ "%s" 2>"%s"; echo $? >"%s"; } | true' % (
             VOXPREP, self.scratch.file("err"), self.scratch.file("status")))
         pane = self.pane(wrapper)
-        time.sleep(0.3)
         pane.type(ESC)
         self.assert_terminal_back(pane)
         self.assertEqual(self.scratch.read("status"), "0\n")
@@ -115,7 +114,6 @@ class OutputTest(EndTest):
         wrapper = self.scratch.script("full", 'exec "%s" >/dev/full 2>"%s"' % (
             VOXPREP, self.scratch.file("err")))
         pane = self.pane(wrapper)
-        time.sleep(0.3)
         pane.type(ESC)
         self.assert_terminal_back(pane)
         self.assertEqual(self.scratch.read("err"),
@@ -126,8 +124,7 @@ class OutputTest(EndTest):
             with self.subTest(redirect=redirect):
                 # a closed input has ended: the run ends as at the end of an input
                 pane = self.pane(self.scratch.script("closed", 'exec "%s" %s' % (
-                    VOXPREP, redirect)))
-                time.sleep(0.3)
+                    VOXPREP, redirect)), wait_up=bool(keys))
                 pane.type(keys)
                 self.assert_terminal_back(pane)
 
@@ -139,8 +136,7 @@ class OutputTest(EndTest):
         pane.type(TO_DATA_WRITE)  # leaving the colour screen writes TINTS.DAT
         Pane.wait_for(lambda: "Disk full in module VOXPREP  at address" in pane.text())
         self.assertIn("Hit any key to return to system", pane.text())
-        time.sleep(0.8)  # keys typed during the report's pause are dropped
-        pane.type(text(b"k"))
+        pane.press_until_ended(text(b"k"))  # what the report's pause drops
         self.assert_terminal_back(pane)
 
 
@@ -233,7 +229,8 @@ class InterpreterTest(EndTest):
         self.assertEqual(self.scratch.read("where").strip(), os.path.realpath(folder))
         pane.type(text(b"Ada\r"))
         Pane.wait_for(lambda: "Hello Ada" in pane.text())
-        self.assertEqual(pane_flags(pane)[0], "0")  # taken back: the cursor hidden again
+        # taken back once it has ended: the cursor hidden again
+        Pane.wait_for(lambda: pane_flags(pane)[0] == "0")
         # what it printed stays; the answer typed was the terminal's echo, not its output
         self.assertIn("\nName? Hello Ada ", pane.text())
         pane.type(text(b"xxx"))  # the key lines of Data Write, File Transfer and the end

@@ -182,7 +182,7 @@ class InstallTest(unittest.TestCase):
         self.pane.type(text(b"k"))  # typed ahead during the report's pause: dropped
         time.sleep(0.8)
         self.assertFalse(os.path.exists(os.path.join(self.pane.work, "status")))
-        self.pane.type(text(b"k"))
+        self.pane.press_until_ended(text(b"k"))
         self.assert_ended_cleanly()
         self.assertFalse(self.exists("NOPE"))
         self.assertFalse(self.exists("VOXRUN.CFG"))
@@ -206,8 +206,7 @@ class InstallTest(unittest.TestCase):
                 self.pane.wait_for(lambda: "in module VOXPREP" in self.pane.text())
                 self.assertIn("Path/File access error in module VOXPREP  at address ",
                               self.pane.text())
-                time.sleep(0.8)  # keys typed during the report's pause are dropped
-                self.pane.type(text(b"k"))
+                self.pane.press_until_ended(text(b"k"))  # what the report's pause drops
                 self.assert_ended_cleanly()
                 with open(victim, "rb") as f:
                     self.assertEqual(f.read(), b"victim data")
@@ -253,8 +252,7 @@ class InstallTest(unittest.TestCase):
         self.pane.type(TO_COLOURS + ESC + text(b"C:\\COMMS\r"))
         self.pane.wait_for(lambda: "in module VOXPREP" in self.pane.text())
         self.assertIn("Disk full in module VOXPREP  at address ", self.pane.text())
-        time.sleep(0.8)  # keys typed during the report's pause are dropped
-        self.pane.type(text(b"k"))
+        self.pane.press_until_ended(text(b"k"))  # what the report's pause drops
         self.assert_ended_cleanly()
         self.assertEqual(self.read("COMMS/VOXRUN.CFG"), old)
         self.assertEqual(sorted(os.listdir(comms)), [".filler", "VOXRUN.CFG"])

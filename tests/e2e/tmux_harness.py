@@ -18,12 +18,13 @@ def tmux(*args, check=True):
 
 class Pane:
     """A tmux session of one pane running `program` in `folder`, with the terminal modes
-    recorded before and after and the exit status kept."""
+    recorded before and after and the exit status kept. With `wait_up`, made once the program
+    has the keyboard, so that no key typed first is dropped as typed ahead."""
 
     SOCKET = "voxprep-e2e-%d" % os.getpid()
     _made = 0
 
-    def __init__(self, program, folder=None, columns=80, rows=25, env=None):
+    def __init__(self, program, folder=None, columns=80, rows=25, env=None, wait_up=True):
         self.work = tempfile.mkdtemp(prefix="voxprep-e2e-")
         self.folder = folder or self.work
         Pane._made += 1
@@ -46,6 +47,8 @@ class Pane:
                     raise
                 time.sleep(0.1)
         self.wait_for(lambda: os.path.exists(os.path.join(self.work, "pid")))
+        if wait_up:
+            self.wait_until_up()
 
     def close(self):
         tmux("kill-session", "-t", self.name, check=False)
@@ -74,6 +77,29 @@ class Pane:
         self.wait_for(lambda: os.path.exists(os.path.join(self.work, "after")), timeout)
         with open(path) as f:
             return int(f.read())
+
+    def modes(self):
+        """The pane's terminal modes now, as `stty -g` gives them."""
+        tty = tmux("display", "-p", "-t", self.name, "#{pane_tty}").strip()
+        return subprocess.run(["stty", "-g", "-F", tty], capture_output=True, text=True).stdout
+
+    def wait_until_up(self):
+        """Waits until the program has the keyboard (its own modes are set): keys typed
+        earlier would be dropped as typed ahead."""
+        with open(os.path.join(self.work, "before")) as f:
+            before = f.read()
+        self.wait_for(lambda: self.modes() != before)
+
+    def press_until_ended(self, keys, every=0.3, timeout=10):
+        """Types `keys` again and again until the program has ended: for a screen that drops
+        what is typed during a pause whose end cannot be seen."""
+        def pressed_and_ended():
+            if os.path.exists(os.path.join(self.work, "after")):
+                return True
+            self.type(keys)
+            time.sleep(every)
+            return os.path.exists(os.path.join(self.work, "after"))
+        self.wait_for(pressed_and_ended, timeout)
 
     def modes_kept(self):
         with open(os.path.join(self.work, "before")) as a, open(os.path.join(self.work, "after")) as b:
