@@ -103,6 +103,10 @@ void Console::Present() {
   presentedVersion_ = screen_.version();
 }
 
+void Console::EndIfAsked() {
+  if (terminal_.waitReadable(-1, std::chrono::milliseconds(0)) != 0) throw ProgramEnd{0};
+}
+
 void Console::Beep() {
   ++events_;
   terminal_.beep();

@@ -53,6 +53,9 @@ class Console {
   void PauseAndDiscardTypeAhead(std::chrono::milliseconds pause);
   // The hardware cursor, shown only while a command runs.
   void ShowCursor(bool visible) { screen_.setCursorVisible(visible); }
+  // Ends the run as a wait would when a signal has asked the program to end, without waiting:
+  // for work that goes on long between two waits, such as the copy of a large file.
+  void EndIfAsked();
   // Puts the screen on the terminal: before a wait, before a command runs and before the
   // program ends. A screen unchanged since it was last shown is not sent again.
   void Present();

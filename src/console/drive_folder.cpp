@@ -131,13 +131,15 @@ int Replacement::write(const char* bytes, std::size_t size) {
   return 0;
 }
 
-int Replacement::appendFrom(int source, bool& readFailed) {
+int Replacement::appendFrom(int source, bool& readFailed,
+                            const std::function<void()>& betweenParts) {
   char buffer[16384];
   for (;;) {
     const ssize_t n = files_->read(source, buffer, sizeof buffer);
     readFailed = n < 0;
     if (n <= 0) return n < 0 ? static_cast<int>(-n) : 0;
     if (const int error = write(buffer, static_cast<std::size_t>(n))) return error;
+    if (betweenParts) betweenParts();
   }
 }
 
@@ -457,14 +459,15 @@ int DriveFolder::remove(const DosNames& file) {
 }
 
 std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, DriveFolder& to,
-                                    const DosNames& target) {
+                                    const DosNames& target,
+                                    const std::function<void()>& betweenParts) {
   using Step = CopyFailure::Step;
   HostResult<UniqueFd> in = from.openInput(source);
   if (!in) return CopyFailure{Step::kOpenSource, in.error};
   HostResult<Replacement> out = to.replace(target);
   if (!out) return CopyFailure{Step::kWriteTarget, out.error};
   bool readFailed = false;
-  if (const int error = out.value.appendFrom(in.value.get(), readFailed)) {
+  if (const int error = out.value.appendFrom(in.value.get(), readFailed, betweenParts)) {
     return CopyFailure{readFailed ? Step::kReadSource : Step::kWriteTarget, error};
   }
   if (const int error = out.value.commit()) return CopyFailure{Step::kWriteTarget, error};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ class Replacement {
   // 0, or the errno of the write that failed (ENOSPC when the medium took nothing).
   int write(const char* bytes, std::size_t size);
   // Appends all that the open file `source` still holds: 0, or the errno of the read or the
-  // write that failed; `readFailed` tells which.
-  int appendFrom(int source, bool& readFailed);
+  // write that failed; `readFailed` tells which. `betweenParts`, when given, is called after
+  // each part written and may throw to stop there.
+  int appendFrom(int source, bool& readFailed, const std::function<void()>& betweenParts = {});
   bool active() const { return file_.valid(); }
   // Whether two new files will replace the same entry.
   bool sameTarget(const Replacement& other) const {
@@ -93,9 +95,11 @@ class DriveFolder;
 
 // Copies a file's bytes as they are, from one drive's folder to another's (or the same). The
 // target is replaced only by a complete copy: whatever fails on the way, an older file of that
-// name stays as it was.
+// name stays as it was. `betweenParts`, when given, is called after each part copied; what it
+// throws (the program told to end) stops the copy there, with the same guarantee.
 std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, DriveFolder& to,
-                                    const DosNames& target);
+                                    const DosNames& target,
+                                    const std::function<void()>& betweenParts = {});
 
 // The host folder of one DOS drive, and the only code that touches it. It holds the folder
 // open and reaches everything below it relative to that descriptor, through `openBeneath`, so

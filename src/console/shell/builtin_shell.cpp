@@ -79,9 +79,12 @@ CopyResult WriteFailure(int hostErrno) {
   }
 }
 
-CopyResult CopyBytes(Drives& drives, const DosPath& from, const DosPath& to) {
+// A signal that ends the program stops a copy between two of its parts, so that a large file
+// cannot hold the end back; the target then stays as it was.
+CopyResult CopyBytes(Console& con, Drives& drives, const DosPath& from, const DosPath& to) {
   const std::optional<CopyFailure> failure =
-      CopyFile(drives.folder(from.drive), from.components, drives.folder(to.drive), to.components);
+      CopyFile(drives.folder(from.drive), from.components, drives.folder(to.drive), to.components,
+               [&con] { con.EndIfAsked(); });
   if (!failure) return CopyResult::kCopied;
   switch (failure->step) {
     case CopyFailure::Step::kOpenSource:
@@ -366,7 +369,7 @@ void BuiltinShell::copy(const CommandLine& command, Output& out) {
       out.message("File cannot be copied onto itself");
       continue;
     }
-    switch (CopyBytes(drives_, from, to)) {
+    switch (CopyBytes(out.con, drives_, from, to)) {
       case CopyResult::kCopied:
         ++copied;
         break;

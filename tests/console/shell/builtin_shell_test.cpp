@@ -3,6 +3,7 @@
 #include "console/shell/builtin_shell.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -281,6 +282,67 @@ TEST(FullDisk, ACopyThatDoesNotFitKeepsTheOlderCopy) {
   std::ifstream in(disk.path() / "VOXRUN.EXE");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
   EXPECT_EQ(HostNames(disk.path()), "VOXRUN.EXE ");
+}
+
+// A terminal on which a signal that ends the program comes while the program works, after
+// `quietLooks` looks that found none. It has no keys.
+struct SignalledTerminal final : Terminal {
+  int quietLooks = 0;
+  int looks = 0;
+  void present(const Screen&) override {}
+  std::optional<Key> readKey(std::chrono::milliseconds) override { throw ProgramEnd{0}; }
+  void beep() override {}
+  bool interactive() const override { return true; }
+  void pauseAndDiscardTypeAhead(std::chrono::milliseconds) override {}
+  int waitReadable(int, std::chrono::milliseconds) override {
+    return ++looks > quietLooks ? SIGTERM : 0;
+  }
+};
+
+TEST(SignalledCopy, ASignalThatEndsTheProgramStopsALargeCopyAndKeepsTheOlderCopy) {
+  struct Case {
+    const char* line;
+    int quietLooks;
+  };
+  // Each part is 16 KiB: the first file has 64 of them.
+  const Case cases[] = {
+      {"COPY VOXRUN.EXE C:\\COMMS\\*.*", 0},
+      {"COPY VOXRUN.EXE C:\\COMMS\\*.*", 10},
+      {"COPY *.EXE C:\\COMMS", 64},  // after the first file, in the first part of the second
+  };
+  for (const Case& k : cases) {
+    SignalledTerminal terminal;
+    FakeClock clock;
+    Console con(terminal, clock);
+    ScratchFolder c;
+    c.write("VOXRUN.EXE", std::string(1 << 20, 'v'));
+    c.write("XSHOW.EXE", std::string(1 << 20, 'x'));
+    c.write("COMMS/VOXRUN.EXE", "older");
+    PosixFiles files;
+    Drives drives{files, c.path()};
+    BuiltinShell shell{drives};
+    terminal.quietLooks = k.quietLooks;
+    EXPECT_TRUE(Ends([&] { RunCommand(con, shell, k.line); })) << k.line;
+    EXPECT_EQ(terminal.looks, k.quietLooks + 1) << k.line;
+    EXPECT_EQ(c.read("COMMS/VOXRUN.EXE"), k.quietLooks < 64 ? "older" : std::string(1 << 20, 'v'))
+        << k.line;
+    EXPECT_EQ(HostNames(c / "COMMS"), "VOXRUN.EXE ") << k.line;
+  }
+}
+
+TEST(SignalledCopy, WithoutASignalTheCopyLooksBetweenItsPartsAndEnds) {
+  SignalledTerminal terminal;
+  terminal.quietLooks = 1000;
+  FakeClock clock;
+  Console con(terminal, clock);
+  ScratchFolder c;
+  c.write("VOXRUN.EXE", std::string(1 << 20, 'v'));
+  PosixFiles files;
+  Drives drives{files, c.path()};
+  BuiltinShell shell{drives};
+  RunCommand(con, shell, "COPY VOXRUN.EXE C:\\COMMS.EXE");
+  EXPECT_EQ(c.read("COMMS.EXE"), std::string(1 << 20, 'v'));
+  EXPECT_EQ(terminal.looks, 64);
 }
 
 TEST_F(Interpreter, RunCommandChecksTheLengthAndShowsTheCursorOnlyWhileItRuns) {
