@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +119,12 @@ struct PipeEnd {
   ~PipeEnd() { close(fd); }
 };
 
+// How many bytes the pipe holds now.
+std::size_t Waiting(int fd) {
+  int bytes = 0;
+  return ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+}
+
 }  // namespace
 
 void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
@@ -147,16 +156,21 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
     std::string pending;
     bool outputOpen = true;
     bool ended = false;
-    while (outputOpen || !ended) {
+    // Once the interpreter has ended, all it wrote is in the pipe: only that much is still
+    // read, since a program it left running may hold the pipe open for ever.
+    std::optional<std::size_t> leftToRead;
+    while ((outputOpen && leftToRead != 0u) || !ended) {
       if (terminal_.waitReadable(outputOpen ? reading.fd : -1, kChildPoll) != 0) {
         throw ProgramEnd{0};  // the terminal has passed the signal on
       }
       if (outputOpen) {
         char buffer[512];
-        const ssize_t n = read(reading.fd, buffer, sizeof buffer);
+        const ssize_t n =
+            read(reading.fd, buffer, std::min(sizeof buffer, leftToRead.value_or(sizeof buffer)));
         if (n > 0) {
           pending.append(buffer, static_cast<std::size_t>(n));
           PrintOutput(con, pending, false);
+          if (leftToRead) *leftToRead -= static_cast<std::size_t>(n);
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
           outputOpen = false;
         } else {
@@ -164,7 +178,10 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
         }
         con.Present();
       }
-      if (!ended) ended = Ended(child);
+      if (!ended) {
+        ended = Ended(child);
+        if (ended && outputOpen) leftToRead = Waiting(reading.fd);
+      }
     }
     PrintOutput(con, pending, true);
   } catch (...) {

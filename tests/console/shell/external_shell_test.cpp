@@ -104,6 +104,24 @@ TEST_F(ComspecInterpreter, RunsInAProcessGroupOfItsOwnWithEverySignalAtItsDefaul
   EXPECT_EQ(bits("Blk"), 0u) << printed;
 }
 
+TEST_F(ComspecInterpreter, AProgramItLeavesRunningDoesNotHoldTheRunBack) {
+  // The program left behind holds the interpreter's output open; the run goes on all the same,
+  // with all that the interpreter itself printed, before that program ends.
+  EXPECT_EQ(run(interpreter("echo $$ > group; echo before\n"
+                            "(sleep 30; echo ended > left) &\n"
+                            "printf after")),
+            "before\nafter\n");
+  EXPECT_FALSE(c.exists("left"));
+  kill(-std::stoi(c.read("group")), SIGKILL);
+
+  // Nor does one that writes faster than the screen takes it: the run reads what the pipe held
+  // when the interpreter ended, and goes on.
+  const std::string printed =
+      run(interpreter("echo $$ > group; (while :; do echo more; done) & sleep 0.1"));
+  kill(-std::stoi(c.read("group")), SIGKILL);
+  EXPECT_NE(printed.find("more\n"), std::string::npos);
+}
+
 TEST_F(ComspecInterpreter, AnInterpreterThatCannotStartIsAnIllegalFunctionCall) {
   ExternalShell shell("/nonexistent/command.com", drives, terminal);
   EXPECT_EQ(ErrorOf([&] { RunCommand(con, shell, "DIR"); }), 5);
