@@ -15,4 +15,13 @@ std::optional<std::string> DosNameOfHostName(std::string_view hostName);
 // The host name a new DOS entry gets: the DOS name's characters in their Unicode forms.
 std::string HostNameOfDosName(std::string_view dosName);
 
+// Text handed to a host program, such as a command line, so that the names in it are the
+// host names the drives use: code page 437 characters as UTF-8; codes below 128 as they are.
+std::string HostTextOfDosText(std::string_view text);
+
+// Text a host program printed, for the screen: UTF-8 characters as their code page 437 codes,
+// "?" for one the code page lacks or has only among the control codes (a host character must
+// not become a line end or a cursor move); bytes that are no UTF-8 are taken as code page 437.
+std::string DosTextOfHostText(std::string_view text);
+
 }  // namespace vox

@@ -8,6 +8,7 @@
 
 #include "console/errors.hpp"
 #include "console/fatal_error.hpp"
+#include "console/host_name.hpp"
 #include "console/host_services.hpp"
 #include "console/tty/standard_descriptors.hpp"
 #include "console/tty/tty_terminal.hpp"
@@ -15,7 +16,8 @@
 
 int main(int argc, char** argv) {
   vox::OpenStandardDescriptors();
-  std::string spec = argc > 1 ? argv[1] : "*.*";
+  // The terminal's text is UTF-8; the picker's is code page 437.
+  std::string spec = argc > 1 ? vox::DosTextOfHostText(argv[1]) : "*.*";
   std::string choice;
   {
     vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     terminal.endRun();
     host.con.Present();
   }
-  std::printf("voxpick: choice \"%s\", spec \"%s\"\n", choice.c_str(), spec.c_str());
+  std::printf("voxpick: choice \"%s\", spec \"%s\"\n", vox::HostTextOfDosText(choice).c_str(),
+              vox::HostTextOfDosText(spec).c_str());
   return 0;
 }

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/host_name.hpp"
+
 extern char** environ;
 
 namespace vox {
@@ -25,21 +27,37 @@ constexpr std::chrono::milliseconds kChildPoll{50};
 // How long an interpreter is given to end after a signal that ends the program was passed on.
 constexpr std::chrono::milliseconds kGrace{500};
 
-// Prints what the interpreter wrote: each line ended at its line feed (a carriage return
-// before it is dropped, so that CR LF makes one line end, as on the console of old). With
-// `partial`, a line not yet ended (a question waiting for its answer) is printed too.
-void PrintOutput(Console& con, std::string& pending, bool partial) {
+// How many bytes at the end of `text` begin a UTF-8 character whose other bytes are still to
+// come.
+std::size_t UnfinishedCharacter(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+// What of the interpreter's output is printed: the lines it has ended; also a line not yet
+// ended (a question waiting for its answer), but for a character not yet whole; or all of it.
+enum class Printed { kLines, kWaiting, kAll };
+
+// Prints what the interpreter wrote, in the host's UTF-8, as code page 437: each line ended at
+// its line feed (a carriage return before it is dropped, so that CR LF makes one line end, as
+// on the console of old).
+void PrintOutput(Console& con, std::string& pending, Printed printed) {
   std::size_t start = 0;
   for (std::size_t lf; (lf = pending.find('\n', start)) != std::string::npos; start = lf + 1) {
     std::string line = pending.substr(start, lf - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    con.PrintText(line, true);
+    con.PrintText(DosTextOfHostText(line), true);
   }
   pending.erase(0, start);
-  if (partial && !pending.empty()) {
-    con.PrintText(pending);
-    pending.clear();
-  }
+  if (printed == Printed::kLines) return;
+  const std::size_t kept = printed == Printed::kWaiting ? UnfinishedCharacter(pending) : 0;
+  con.PrintText(DosTextOfHostText(std::string_view(pending).substr(0, pending.size() - kept)));
+  pending.erase(0, pending.size() - kept);
 }
 
 // The spawn's file actions and attributes, released however the start ends.
@@ -86,7 +104,7 @@ pid_t Start(const std::string& program, std::string_view line, int folder, int k
 
   std::string programCopy = program;
   std::string slashC = "/C";
-  std::string command(line);
+  std::string command = HostTextOfDosText(line);
   char* argv[] = {programCopy.data(), slashC.data(), command.data(), nullptr};
   pid_t child = 0;
   const int failed =
@@ -169,12 +187,12 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
             read(reading.fd, buffer, std::min(sizeof buffer, leftToRead.value_or(sizeof buffer)));
         if (n > 0) {
           pending.append(buffer, static_cast<std::size_t>(n));
-          PrintOutput(con, pending, false);
+          PrintOutput(con, pending, Printed::kLines);
           if (leftToRead) *leftToRead -= static_cast<std::size_t>(n);
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
           outputOpen = false;
         } else {
-          PrintOutput(con, pending, true);  // nothing more for now: show what waits
+          PrintOutput(con, pending, Printed::kWaiting);  // nothing more for now: show what waits
         }
         con.Present();
       }
@@ -183,7 +201,7 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
         if (ended && outputOpen) leftToRead = Waiting(reading.fd);
       }
     }
-    PrintOutput(con, pending, true);
+    PrintOutput(con, pending, Printed::kAll);
   } catch (...) {
     AwaitBriefly(child);
     try {

@@ -122,6 +122,18 @@ TEST_F(ComspecInterpreter, AProgramItLeavesRunningDoesNotHoldTheRunBack) {
   EXPECT_NE(printed.find("more\n"), std::string::npos);
 }
 
+TEST_F(ComspecInterpreter, TheLineGoesOutInUtf8AndWhatItPrintsComesBackAsCharacters) {
+  // The name it makes is the one DOS then finds; a character that comes in two reads shows
+  // whole.
+  EXPECT_EQ(
+      run(interpreter("printf '%s\\n' \"$2\"; mkdir \"${2#MKDIR }\"\n"
+                      "printf 'cr\\303\\251\\303'; sleep 0.2; printf '\\251 \\342\\202\\254\\n'"),
+          "MKDIR CAF\x90"),
+      "MKDIR CAF\xc3\x89\ncr\xc3\xa9\xc3\xa9 ?\n");  // the screen's glyphs, in UTF-8
+  EXPECT_TRUE(
+      drives.isDirectory(drives.resolve("C:\\CAF\x90", Wildcards::kRefused, Site::current())));
+}
+
 TEST_F(ComspecInterpreter, AnInterpreterThatCannotStartIsAnIllegalFunctionCall) {
   ExternalShell shell("/nonexistent/command.com", drives, terminal);
   EXPECT_EQ(ErrorOf([&] { RunCommand(con, shell, "DIR"); }), 5);
