@@ -374,7 +374,8 @@ HostResult<UniqueFd> DriveFolder::openInput(const DosNames& file) {
   return {std::move(opened), 0};
 }
 
-HostResult<Replacement> DriveFolder::replace(const DosNames& file, bool keepContent) {
+HostResult<Replacement> DriveFolder::replace(const DosNames& file, bool keepContent,
+                                             mode_t newMode) {
   if (file.empty()) return {{}, EISDIR};
   HostResult<Place> found = place(file);
   if (!found) return {{}, found.error};
@@ -406,7 +407,7 @@ HostResult<Replacement> DriveFolder::replace(const DosNames& file, bool keepCont
 
   // The new file keeps the old one's permissions (never set-user or set-group-ID, which a
   // write would have cleared) and, where the host allows, its owner.
-  const mode_t mode = replacing ? (old.st_mode & 01777) : 0666;
+  const mode_t mode = replacing ? (old.st_mode & 01777) : newMode;
   std::string temporary;
   int fd = files_.openUnnamed(where.folder.get(), mode);
   if (fd == -EOPNOTSUPP) {
@@ -464,7 +465,9 @@ std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, D
   using Step = CopyFailure::Step;
   HostResult<UniqueFd> in = from.openInput(source);
   if (!in) return CopyFailure{Step::kOpenSource, in.error};
-  HostResult<Replacement> out = to.replace(target);
+  struct stat read {};
+  if (fstat(in.value.get(), &read) != 0) return CopyFailure{Step::kOpenSource, errno};
+  HostResult<Replacement> out = to.replace(target, false, read.st_mode & 0777);
   if (!out) return CopyFailure{Step::kWriteTarget, out.error};
   bool readFailed = false;
   if (const int error = out.value.appendFrom(in.value.get(), readFailed, betweenParts)) {

@@ -95,8 +95,10 @@ class DriveFolder;
 
 // Copies a file's bytes as they are, from one drive's folder to another's (or the same). The
 // target is replaced only by a complete copy: whatever fails on the way, an older file of that
-// name stays as it was. `betweenParts`, when given, is called after each part copied; what it
-// throws (the program told to end) stops the copy there, with the same guarantee.
+// name stays as it was. A new target gets the source's permissions, less the umask, so that
+// a private file is not copied into one that others may read. `betweenParts`, when given, is
+// called after each part copied; what it throws (the program told to end) stops the copy
+// there, with the same guarantee.
 std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, DriveFolder& to,
                                     const DosNames& target,
                                     const std::function<void()>& betweenParts = {});
@@ -121,8 +123,10 @@ class DriveFolder {
   // An existing file opened for reading.
   HostResult<UniqueFd> openInput(const DosNames& file);
   // A new file that will replace the one at `file` (or be created there) when committed. With
-  // `keepContent` it starts as a copy of the old file, for appending.
-  HostResult<Replacement> replace(const DosNames& file, bool keepContent = false);
+  // `keepContent` it starts as a copy of the old file, for appending. It keeps the old file's
+  // permissions; where there was none it gets `newMode`, less the process's umask.
+  HostResult<Replacement> replace(const DosNames& file, bool keepContent = false,
+                                  mode_t newMode = 0666);
   int makeDirectory(const DosNames& path);
   // Removes a file (a link is removed, not what it leads to).
   int remove(const DosNames& file);
