@@ -114,7 +114,11 @@ class Scratch(unittest.TestCase):
         return path
 
 
-class LargeCopyTest(Scratch):
+class CopyTest(Scratch):
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(os.umask, os.umask(0o022))
+
     def test_a_signal_ends_the_copy_of_a_large_file_and_leaves_the_older_copy(self):
         size = 2 << 30  # sparse: it takes no room, but a copy writes all of it
         if shutil.disk_usage(self.folder).free < 2 * size:
@@ -139,6 +143,15 @@ class LargeCopyTest(Scratch):
             self.assertEqual(f.read(), "older")
         self.assertEqual(sorted(os.listdir(self.path("COMMS"))),
                          ["TINTS.DAT", "VOXRUN.CFG", "VOXRUN.EXE"])
+
+
+    def test_a_private_product_file_stays_private(self):
+        os.chmod(self.path("REGISTER.TXT"), 0o600)
+        keys = b"\r" * 10 + b"\x1bC:\\COMMS\rxx"  # to the Final Message
+        subprocess.run([VOXPREP], cwd=self.folder, input=keys, capture_output=True, timeout=20)
+        self.assertEqual(os.stat(self.path("COMMS", "REGISTER.TXT")).st_mode & 0o777, 0o600)
+        self.assertEqual(os.stat(self.path("COMMS", "DOCUMENT.TXT")).st_mode & 0o777,
+                         os.stat(self.path("DOCUMENT.TXT")).st_mode & 0o777 & ~0o022)
 
 
 class InterpreterTest(Scratch):
