@@ -465,9 +465,9 @@ std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, D
   using Step = CopyFailure::Step;
   HostResult<UniqueFd> in = from.openInput(source);
   if (!in) return CopyFailure{Step::kOpenSource, in.error};
-  struct stat read {};
-  if (fstat(in.value.get(), &read) != 0) return CopyFailure{Step::kOpenSource, errno};
-  HostResult<Replacement> out = to.replace(target, false, read.st_mode & 0777);
+  struct stat sourceInfo {};
+  if (fstat(in.value.get(), &sourceInfo) != 0) return CopyFailure{Step::kOpenSource, errno};
+  HostResult<Replacement> out = to.replace(target, false, sourceInfo.st_mode & 0777);
   if (!out) return CopyFailure{Step::kWriteTarget, out.error};
   bool readFailed = false;
   if (const int error = out.value.appendFrom(in.value.get(), readFailed, betweenParts)) {

@@ -138,7 +138,7 @@ struct PipeEnd {
 };
 
 // How many bytes the pipe holds now.
-std::size_t Waiting(int fd) {
+std::size_t BytesWaiting(int fd) {
   int bytes = 0;
   return ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }
@@ -198,7 +198,7 @@ void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
       }
       if (!ended) {
         ended = Ended(child);
-        if (ended && outputOpen) leftToRead = Waiting(reading.fd);
+        if (ended && outputOpen) leftToRead = BytesWaiting(reading.fd);
       }
     }
     PrintOutput(con, pending, Printed::kAll);
