@@ -238,7 +238,7 @@ class InterpreterTest(EndTest):
         self.assertTrue(os.path.exists(os.path.join(folder, "COMMS", "VOXRUN.CFG")))
 
     def test_ctrl_c_reaches_the_interpreter_not_the_program(self):
-        pane, folder = self.start('trap "echo interrupted; mkdir COMMS; exit 1" INT\n'
+        pane, folder = self.start('trap "mkdir COMMS; echo interrupted; exit 1" INT\n'
                                   'printf "Name? "; read name')
         Pane.wait_for(lambda: "Name?" in pane.text())
         pane.type(text(b"\x03"))

@@ -7,11 +7,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import ESC, UP, Pane, headless_cells, text  # noqa: E402
+from tmux_harness import ESC, UP, Pane, headless_cells, same_screen, text  # noqa: E402
 
 VOXPREP, HEADLESS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -24,8 +23,8 @@ class TerminalTest(unittest.TestCase):
         self.pane.close()
 
     def assert_screen_matches(self, keys):
-        got = self.pane.cells()
         want = headless_cells(HEADLESS, keys, self.pane.folder)
+        got = self.pane.cells_when(lambda got: same_screen(got, want))
         for r in range(25):
             for c in range(80):
                 self.assertEqual(got[r][c], want[r][c],
@@ -77,13 +76,13 @@ class TerminalTest(unittest.TestCase):
 
     def test_resize_shows_a_notice_and_comes_back_whole(self):
         self.pane.type(text(b"\r "))
+        self.assert_screen_matches(text(b"\r "))
         before = self.pane.cells()
         self.pane.resize(70, 20)
-        time.sleep(0.3)
-        self.assertIn("80 columns by 25 rows", self.pane.text().replace("\n", " "))
+        shown = self.pane.text_when(lambda shown: "80 columns by" in shown)
+        self.assertIn("80 columns by 25 rows", shown.replace("\n", " "))
         self.pane.resize(80, 25)
-        time.sleep(0.3)
-        self.assertEqual(self.pane.cells(), before)
+        self.assertEqual(self.pane.cells_when(lambda cells: cells == before), before)
 
 
 def process_of(program):
