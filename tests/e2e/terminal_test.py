@@ -85,13 +85,16 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(self.pane.cells_when(lambda cells: cells == before), before)
 
 
-def process_of(program):
-    """The process running `program`, found in /proc."""
+def process_of(program, parent):
+    """The child of `parent` running `program`, found in /proc: another test's copy of the
+    program may still be ending."""
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
                 with open("/proc/%s/cmdline" % entry, "rb") as f:
-                    if f.read().split(b"\0")[0] == program.encode():
+                    if ppid == parent and f.read().split(b"\0")[0] == program.encode():
                         return int(entry)
             except OSError:
                 pass
@@ -161,13 +164,17 @@ class SuspendTest(unittest.TestCase):
             Pane.wait_for(lambda: "Press <ENTER> to continue" in screen())
             send("Enter")
             Pane.wait_for(lambda: "MODEM IS INSTALLED" in screen())
-            pid = process_of(VOXPREP)
+            shell = int(subprocess.run(tmux + ["display", "-p", "-t", name, "#{pane_pid}"],
+                                       capture_output=True, text=True, check=True).stdout)
+            pid = process_of(VOXPREP, shell)
             os.kill(pid, signal.SIGTSTP)
             Pane.wait_for(lambda: "(stopped)" in open("/proc/%d/status" % pid).read())
             send("stty -g > stopped; clear; fg", "Enter")
-            # resumed and repainted whole: the shell's lines are gone, the title is back
+            # resumed and repainted whole: the shell's lines are gone, the title is back, and
+            # the frame has been drawn down to the prompt
             Pane.wait_for(lambda: "Stopped" not in screen()
-                          and "Set-Up:  Modem Installation" in screen())
+                          and "Set-Up:  Modem Installation" in screen()
+                          and "MODEM IS INSTALLED IN" in screen())
             self.assertIn("MODEM IS INSTALLED IN [COM1/COM2/None]:  COM1", screen())
             send("Escape")
             Pane.wait_for(lambda: not os.path.exists("/proc/%d" % pid))
