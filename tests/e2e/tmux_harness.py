@@ -36,16 +36,11 @@ class Pane:
             "echo $? > %(w)s/status; stty -g > %(w)s/after.part; mv %(w)s/after.part %(w)s/after; "
             "sleep 600"
         ) % {"folder": self.folder, "w": self.work, "program": program, "env": envs}
-        for attempt in range(5):
-            # A server that the last closed session is shutting down refuses new sessions.
-            try:
-                tmux("new-session", "-d", "-s", self.name, "-x", str(columns), "-y", str(rows),
-                     "sh", "-c", script)
-                break
-            except subprocess.CalledProcessError:
-                if attempt == 4:
-                    raise
-                time.sleep(0.1)
+        made = ["tmux", "-L", Pane.SOCKET, "new-session", "-d", "-s", self.name,
+                "-x", str(columns), "-y", str(rows), "sh", "-c", script]
+        # A server that the last closed session is shutting down refuses new sessions: asked
+        # again until it has gone, however long that takes on a slow machine.
+        self.wait_for(lambda: subprocess.run(made, capture_output=True).returncode == 0)
         self.wait_for(lambda: os.path.exists(os.path.join(self.work, "pid")))
         if wait_up:
             self.wait_until_up()
