@@ -232,13 +232,14 @@ class InterpreterTest(EndTest):
         # taken back once it has ended: the cursor hidden again
         Pane.wait_for(lambda: pane_flags(pane)[0] == "0")
         # what it printed stays; the answer typed was the terminal's echo, not its output
-        self.assertIn("\nName? Hello Ada ", pane.text())
+        said = "\nName? Hello Ada "
+        self.assertIn(said, pane.text_when(lambda shown: said in shown))
         pane.type(text(b"xxx"))  # the key lines of Data Write, File Transfer and the end
         self.assert_terminal_back(pane)
         self.assertTrue(os.path.exists(os.path.join(folder, "COMMS", "VOXRUN.CFG")))
 
     def test_ctrl_c_reaches_the_interpreter_not_the_program(self):
-        pane, folder = self.start('trap "echo interrupted; mkdir COMMS; exit 1" INT\n'
+        pane, folder = self.start('trap "mkdir COMMS; echo interrupted; exit 1" INT\n'
                                   'printf "Name? "; read name')
         Pane.wait_for(lambda: "Name?" in pane.text())
         pane.type(text(b"\x03"))

@@ -11,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import DOWN, ESC, UP, Pane, headless_cells, text  # noqa: E402
+from tmux_harness import DOWN, ESC, UP, Pane, headless_cells, same_screen, text  # noqa: E402
 
 VOXPREP, HEADLESS, DEMO = (os.path.abspath(p) for p in sys.argv[1:4])
 PRODUCT_FILES = ["VOXRUN.EXE", "QSHOW.EXE", "DOCUMENT.TXT", "INSTALL.TXT", "REGISTER.TXT"]
@@ -77,12 +77,10 @@ class InstallTest(unittest.TestCase):
     def exists(self, name):
         return os.path.exists(os.path.join(self.folder, name))
 
-    def run_keys(self, keys, prepare=None):
-        """Types the keys and checks the screen against the console's own cells for them,
-        run in a second folder prepared the same way."""
-        self.start()
-        self.pane.type(keys)
-        got = self.pane.cells()
+    def run_keys(self, keys, prepare=None, typed=None):
+        """Types the keys (as `typed` where they go out in other writes) and checks the screen
+        against the console's own cells for them, run in a second folder prepared the same
+        way."""
         twin = self.product_folder()
         try:
             if prepare:
@@ -90,6 +88,9 @@ class InstallTest(unittest.TestCase):
             want = headless_cells(HEADLESS, keys, twin)
         finally:
             shutil.rmtree(twin, ignore_errors=True)
+        self.start()
+        self.pane.type(typed or keys)
+        got = self.pane.cells_when(lambda got: same_screen(got, want))
         for r in range(25):
             self.assertEqual(got[r][:80], want[r], "row %d after %r" % (r + 1, keys))
         return got
@@ -175,12 +176,14 @@ class InstallTest(unittest.TestCase):
                 self.pane = None
 
     def test_a_missing_parent_folder_is_a_fatal_error(self):
-        self.run_keys(TO_COLOURS + ESC + text(b"C:\\NOPE\\COMMS\r"))
+        keys = TO_COLOURS + ESC + text(b"C:\\NOPE\\COMMS\r")
+        # "k" goes out in one write with the ENTER that fails: however slow the machine, it is
+        # still waiting to be taken when the report's pause begins, and the pause drops it
+        self.run_keys(keys, typed=keys[:-1] + [b"\rk"])
         screen = self.pane.text().split("\n")
         self.assertTrue(screen[11].startswith("Path not found in module VOXPREP  at address "))
         self.assertTrue(screen[13].startswith("Hit any key to return to system "))
-        self.pane.type(text(b"k"))  # typed ahead during the report's pause: dropped
-        time.sleep(0.8)
+        time.sleep(0.8)  # past the pause: a "k" taken as the answer would have ended the run
         self.assertFalse(os.path.exists(os.path.join(self.pane.work, "status")))
         self.pane.press_until_ended(text(b"k"))
         self.assert_ended_cleanly()

@@ -5,7 +5,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -42,17 +41,20 @@ class PickerTest(unittest.TestCase):
         with open(path, "w"):
             pass
 
-    def window(self):
-        """The entry rows of the window (rows 4 to 18), trimmed."""
-        lines = self.pane.text().split("\n")
-        return [line[23:37].rstrip() for line in lines[3:18]]
+    def assert_window(self, entries, at=0):
+        """The entry rows of the window (rows 4 to 18) from `at`, trimmed, once the picker
+        shows them: a slow picker may still be drawing when the pane first looks settled."""
+        def shown(text):
+            return [line[23:37].rstrip() for line in text.split("\n")[3:18]][at:at + len(entries)]
+        self.assertEqual(shown(self.pane.text_when(lambda text: shown(text) == entries)), entries)
 
-    def selected_row(self):
-        cells = self.pane.cells()
-        for r in range(3, 18):
-            if cells[r][23][1] == 14 and cells[r][23][2] == 0:
-                return r - 2
-        return 0
+    def assert_selected_row(self, row):
+        def selected(cells):
+            for r in range(3, 18):
+                if cells[r][23][1] == 14 and cells[r][23][2] == 0:
+                    return r - 2
+            return 0
+        self.assertEqual(selected(self.pane.cells_when(lambda cells: selected(cells) == row)), row)
 
     def choice(self):
         self.assertEqual(self.pane.status(), 0)
@@ -63,46 +65,43 @@ class PickerTest(unittest.TestCase):
         return None
 
     def test_listing_scrolling_and_paging(self):
-        rows = self.window()
-        self.assertEqual(rows[0], "F00.TXT")
-        self.assertEqual(rows[14], "F14.TXT")
+        self.assert_window(["F00.TXT"])
+        self.assert_window(["F14.TXT"], at=14)
         self.pane.type([END])
-        self.assertEqual(self.selected_row(), 15)
+        self.assert_selected_row(15)
         self.pane.type([DOWN, DOWN])
-        self.assertEqual(self.window()[0], "F02.TXT")
-        self.assertEqual(self.selected_row(), 15)
+        self.assert_window(["F02.TXT"])
+        self.assert_selected_row(15)
         self.pane.type([PGDN, PGDN])
-        rows = self.window()  # 23 entries, 15 rows: the view stops at entry 9
-        self.assertEqual(rows[0], "F08.TXT")
-        self.assertEqual(rows[14], ".")
+        self.assert_window(["F08.TXT"])  # 23 entries, 15 rows: the view stops at entry 9
+        self.assert_window(["."], at=14)
         self.pane.type([PGUP, PGUP, HOME, UP])
-        self.assertEqual(self.window()[0], "F00.TXT")
-        self.assertEqual(self.selected_row(), 1)
+        self.assert_window(["F00.TXT"])
+        self.assert_selected_row(1)
         self.pane.type([DOWN, b"\r"])
         self.assertEqual(self.choice(), 'voxpick: choice " F01.TXT      ", spec "*.*"')
 
     def test_folders_in_folders_and_back_to_the_root(self):
         self.pane.type([F3] + text(b"\b\b\bs*") + [b"\r"])  # "S*" is "S*.*": the folder
-        self.assertEqual(self.window()[:3], ["SUB", ".", ""])
+        self.assert_window(["SUB", ".", ""])
         self.pane.type([b"\r"])
-        self.assertEqual(self.window()[:3], ["S1.TXT", ".", ""])
+        self.assert_window(["S1.TXT", ".", ""])
         self.pane.type([F3] + text(b"\b\b*\r"))
-        self.assertEqual(self.window()[:3], ["S1.TXT", "INNER", "."])
+        self.assert_window(["S1.TXT", "INNER", "."])
         self.pane.type([DOWN, b"\r"])
-        self.assertEqual(self.window()[:2], ["DEEP.TXT", "."])
+        self.assert_window(["DEEP.TXT", "."])
         self.pane.type([DOWN, b"\r"])  # " .": the root again
-        self.assertEqual(self.window()[0], "F00.TXT")
+        self.assert_window(["F00.TXT"])
         self.pane.type(ESC)
         self.assertEqual(self.choice(), 'voxpick: choice "", spec "*"')
 
     def test_a_drive_change_and_a_new_spec(self):
         self.pane.type([F2, b"g"])
-        time.sleep(0.2)
-        self.assertIn("NEW DRIVE:", self.pane.text())
+        self.assertIn("NEW DRIVE:", self.pane.text_when(lambda shown: "NEW DRIVE:" in shown))
         self.pane.type([b"d"])
-        self.assertEqual(self.window()[:2], ["ON_D.TXT", "."])
+        self.assert_window(["ON_D.TXT", "."])
         self.pane.type([F2, b"c", F3] + text(b"\b\b\b*.doc\r"))
-        self.assertEqual(self.window()[:2], ["NOTES.DOC", "."])
+        self.assert_window(["NOTES.DOC", "."])
         self.pane.type([b"\r"])
         self.assertEqual(self.choice(), 'voxpick: choice " NOTES.DOC    ", spec "*.DOC"')
         self.assertFalse(os.path.exists(os.path.join(self.folder, "DIRDAT.LST")))
@@ -110,7 +109,7 @@ class PickerTest(unittest.TestCase):
 
     def test_a_spec_the_interpreter_refuses_still_shows_the_root_entry(self):
         self.pane.type([F3] + text(b"\b\b\b*|X\r"))
-        self.assertEqual(self.window()[:2], [".", ""])
+        self.assert_window([".", ""])
         self.pane.type(ESC)
         self.assertEqual(self.choice(), 'voxpick: choice "", spec "*|X"')
         self.assertFalse(os.path.exists(os.path.join(self.folder, "DIRDAT.LST")))

@@ -7,11 +7,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import ESC, UP, Pane, headless_cells, text  # noqa: E402
+from tmux_harness import ESC, UP, Pane, headless_cells, same_screen, text  # noqa: E402
 
 VOXPREP, HEADLESS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
@@ -24,8 +23,8 @@ class TerminalTest(unittest.TestCase):
         self.pane.close()
 
     def assert_screen_matches(self, keys):
-        got = self.pane.cells()
         want = headless_cells(HEADLESS, keys, self.pane.folder)
+        got = self.pane.cells_when(lambda got: same_screen(got, want))
         for r in range(25):
             for c in range(80):
                 self.assertEqual(got[r][c], want[r][c],
@@ -77,22 +76,25 @@ class TerminalTest(unittest.TestCase):
 
     def test_resize_shows_a_notice_and_comes_back_whole(self):
         self.pane.type(text(b"\r "))
+        self.assert_screen_matches(text(b"\r "))
         before = self.pane.cells()
         self.pane.resize(70, 20)
-        time.sleep(0.3)
-        self.assertIn("80 columns by 25 rows", self.pane.text().replace("\n", " "))
+        shown = self.pane.text_when(lambda shown: "80 columns by" in shown)
+        self.assertIn("80 columns by 25 rows", shown.replace("\n", " "))
         self.pane.resize(80, 25)
-        time.sleep(0.3)
-        self.assertEqual(self.pane.cells(), before)
+        self.assertEqual(self.pane.cells_when(lambda cells: cells == before), before)
 
 
-def process_of(program):
-    """The process running `program`, found in /proc."""
+def process_of(program, parent):
+    """The child of `parent` running `program`, found in /proc: another test's copy of the
+    program may still be ending."""
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
                 with open("/proc/%s/cmdline" % entry, "rb") as f:
-                    if f.read().split(b"\0")[0] == program.encode():
+                    if ppid == parent and f.read().split(b"\0")[0] == program.encode():
                         return int(entry)
             except OSError:
                 pass
@@ -162,13 +164,17 @@ class SuspendTest(unittest.TestCase):
             Pane.wait_for(lambda: "Press <ENTER> to continue" in screen())
             send("Enter")
             Pane.wait_for(lambda: "MODEM IS INSTALLED" in screen())
-            pid = process_of(VOXPREP)
+            shell = int(subprocess.run(tmux + ["display", "-p", "-t", name, "#{pane_pid}"],
+                                       capture_output=True, text=True, check=True).stdout)
+            pid = process_of(VOXPREP, shell)
             os.kill(pid, signal.SIGTSTP)
             Pane.wait_for(lambda: "(stopped)" in open("/proc/%d/status" % pid).read())
             send("stty -g > stopped; clear; fg", "Enter")
-            # resumed and repainted whole: the shell's lines are gone, the title is back
+            # resumed and repainted whole: the shell's lines are gone, the title is back, and
+            # the frame has been drawn down to the prompt
             Pane.wait_for(lambda: "Stopped" not in screen()
-                          and "Set-Up:  Modem Installation" in screen())
+                          and "Set-Up:  Modem Installation" in screen()
+                          and "MODEM IS INSTALLED IN" in screen())
             self.assertIn("MODEM IS INSTALLED IN [COM1/COM2/None]:  COM1", screen())
             send("Escape")
             Pane.wait_for(lambda: not os.path.exists("/proc/%d" % pid))

@@ -36,16 +36,11 @@ class Pane:
             "echo $? > %(w)s/status; stty -g > %(w)s/after.part; mv %(w)s/after.part %(w)s/after; "
             "sleep 600"
         ) % {"folder": self.folder, "w": self.work, "program": program, "env": envs}
-        for attempt in range(5):
-            # A server that the last closed session is shutting down refuses new sessions.
-            try:
-                tmux("new-session", "-d", "-s", self.name, "-x", str(columns), "-y", str(rows),
-                     "sh", "-c", script)
-                break
-            except subprocess.CalledProcessError:
-                if attempt == 4:
-                    raise
-                time.sleep(0.1)
+        made = ["tmux", "-L", Pane.SOCKET, "new-session", "-d", "-s", self.name,
+                "-x", str(columns), "-y", str(rows), "sh", "-c", script]
+        # A server that the last closed session is shutting down refuses new sessions: asked
+        # again until it has gone, however long that takes on a slow machine.
+        self.wait_for(lambda: subprocess.run(made, capture_output=True).returncode == 0)
         self.wait_for(lambda: os.path.exists(os.path.join(self.work, "pid")))
         if wait_up:
             self.wait_until_up()
@@ -119,6 +114,25 @@ class Pane:
         self.cells()
         return tmux("capture-pane", "-p", "-t", self.name)
 
+    def text_when(self, condition, timeout=10):
+        """The pane's characters once `condition` holds for them, as cells_when gives cells."""
+        return self._settled_when(self.text, condition, timeout)
+
+    def cells_when(self, condition, timeout=10):
+        """The pane's cells once they have stopped changing and `condition` holds for them,
+        or as they are at the timeout, for the assertion that follows to show the difference:
+        a pane can look settled before a slow program has drawn what the keys make of it."""
+        return self._settled_when(self.cells, condition, timeout)
+
+    @staticmethod
+    def _settled_when(read, condition, timeout):
+        end = time.time() + timeout
+        shown = read()
+        while not condition(shown) and time.time() < end:
+            time.sleep(0.05)
+            shown = read()
+        return shown
+
     def cells(self, settle=0.15, timeout=10):
         """The pane as rows of (glyph, pc_foreground, pc_background, blink), once it has
         stopped changing; blanks as seen() gives them."""
@@ -141,6 +155,11 @@ def seen(glyph, fg, bg, blink):
     if glyph == " ":
         return (glyph, None, bg, False)
     return (glyph, fg, bg, blink)
+
+
+def same_screen(got, want):
+    """Whether the pane's cells are the console's, row for row over 80 columns."""
+    return len(got) >= 25 and all(got[r][:80] == want[r][:80] for r in range(25))
 
 
 def parse_capture(raw):

@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_harness import DOWN, ESC, Pane, headless_cells, text  # noqa: E402
+from tmux_harness import DOWN, ESC, Pane, headless_cells, same_screen, text  # noqa: E402
 
 VOXPREP, HEADLESS, VOXPICK = (os.path.abspath(p) for p in sys.argv[1:4])
 
@@ -35,12 +35,15 @@ class WaitingTest(unittest.TestCase):
     def start(self, keys, program=None, folder=None):
         self.pane = Pane(program or VOXPREP, folder)
         self.pane.type(keys)
-        self.pane.cells()
+        if program:
+            self.pane.cells()
+        else:  # the keys taken, so that the sleep seen next is the screen's
+            self.assert_screen_matches(keys)
         Pane.wait_for(lambda: sleeping(self.pane.pid()))
 
     def assert_screen_matches(self, keys):
         want = headless_cells(HEADLESS, keys, self.pane.folder)
-        got = self.pane.cells()
+        got = self.pane.cells_when(lambda got: same_screen(got, want))
         for r in range(25):
             self.assertEqual(got[r][:80], want[r], "row %d after %r" % (r + 1, keys))
 

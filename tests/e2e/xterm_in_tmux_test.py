@@ -27,6 +27,11 @@ def product_folder():
     return folder
 
 
+def row_matches(shown, wanted):
+    """A row as tmux reports it against the console's: the cells it has, blanks after them."""
+    return shown == wanted[:len(shown)] and all(cell[0] == " " for cell in wanted[len(shown):])
+
+
 class XtermInTmuxTest(unittest.TestCase):
     def test_the_typical_run_screen_by_screen(self):
         folder = product_folder()
@@ -36,12 +41,13 @@ class XtermInTmuxTest(unittest.TestCase):
             for step in STEPS:
                 pane.type(step)
                 typed += step
-                got = pane.cells()
                 twin = product_folder()
                 try:
                     want = headless_cells(HEADLESS, typed, twin)
                 finally:
                     shutil.rmtree(twin, ignore_errors=True)
+                got = pane.cells_when(lambda got: len(got) >= 25 and all(
+                    row_matches(got[r][:80], want[r]) for r in range(25)))
                 for r in range(25):
                     shown = got[r][:80]
                     self.assertEqual(shown, want[r][:len(shown)],
