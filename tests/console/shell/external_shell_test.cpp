@@ -117,7 +117,8 @@ TEST_F(ComspecInterpreter, AProgramItLeavesRunningDoesNotHoldTheRunBack) {
   // Nor does one that writes faster than the screen takes it: the run reads what the pipe held
   // when the interpreter ended, and goes on.
   const std::string printed =
-      run(interpreter("echo $$ > group; (while :; do echo more; done) & sleep 0.1"));
+      run(interpreter("echo $$ > group; (echo more; touch started; while :; do echo more; done) &\n"
+                      "until [ -e started ]; do sleep 0.01; done"));
   kill(-std::stoi(c.read("group")), SIGKILL);
   EXPECT_NE(printed.find("more\n"), std::string::npos);
 }
