@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,5 +18,9 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // Code page 437 text as UTF-8, one glyph per byte.
 std::string Cp437ToUtf8(std::string_view text);
+
+// The code point of strict UTF-8 (no overlong forms, no surrogates) at `at`, which is moved
+// past it; nothing, with `at` left where it was, where the text there is not well-formed.
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at);
 
 }  // namespace vox

@@ -81,26 +81,6 @@ std::optional<Key> FunctionKey(std::string_view name) {
   return std::nullopt;
 }
 
-// The code point at `at` and how many bytes it takes, or nothing where the text is not
-// well-formed UTF-8.
-std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (more == 0 || lead > 0xF4 || at + more >= text.size()) return std::nullopt;
-  char32_t cp = lead & (0x3F >> more);
-  for (int i = 1; i <= more; ++i) {
-    const auto b = static_cast<unsigned char>(text[at + i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  length = more + 1;
-  return cp;
-}
-
 std::string CodePointName(char32_t c) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
@@ -156,11 +136,9 @@ class Parser {
   void Decode() {
     int line = 1, column = 1;
     for (std::size_t i = 0; i < text_.size();) {
-      std::size_t length = 1;
-      const std::optional<char32_t> cp = DecodeUtf8(text_, i, length);
+      const std::optional<char32_t> cp = NextCodePoint(text_, i);
       if (!cp) throw KeyScriptError(line, column, "not UTF-8 text");
       chars_.push_back({*cp, line, column});
-      i += length;
       if (*cp == '\n') {
         ++line;
         column = 1;
