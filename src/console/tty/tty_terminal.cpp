@@ -317,8 +317,8 @@ int TtyTerminal::handOver(const std::function<int()>& start) {
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &before);
   const int processGroup = start();
+  lent_ = true;  // also when nothing started: takeBack() below puts all of it back
   if (processGroup > 0) {
-    lent_ = true;
     lentTo_ = processGroup;
     SignalPipe::SetLentTo(processGroup);
     if (inIsTty_ && tcgetpgrp(inFd_) == getpgrp()) {
@@ -326,10 +326,7 @@ int TtyTerminal::handOver(const std::function<int()>& start) {
     }
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (processGroup <= 0) {
-    BlockTtou(false);
-    enterRawMode(TypedAhead::kKept);
-  }
+  if (processGroup <= 0) takeBack();
   return processGroup;
 }
 

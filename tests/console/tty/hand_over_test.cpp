@@ -71,6 +71,9 @@ TEST(HandOver, AProgramThatCannotStartLeavesTheTerminalAsItWas) {
   const termios raw = ModesOf(pty.program);
   EXPECT_EQ(terminal.handOver([] { return -ENOENT; }), -ENOENT);
   EXPECT_TRUE(SameModes(ModesOf(pty.program), raw));
+  // the cursor hidden and autowrap off again, after the shown cursor meant for the other one
+  const std::string shown = pty.readUntil("\x1b[?25h\x1b[?25l\x1b[?7l");
+  EXPECT_NE(shown.find("\x1b[?25h\x1b[?25l\x1b[?7l"), std::string::npos);
   terminal.takeBack();  // nothing to take back
   EXPECT_TRUE(SameModes(ModesOf(pty.program), raw));
 }
