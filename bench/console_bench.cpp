@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/memory_terminal.hpp"
-#include "console/tty/key_decoder.hpp"
-#include "console/tty/renderer.hpp"
+#include "console/terminal/memory_terminal.hpp"
+#include "console/terminal/tty/key_decoder.hpp"
+#include "console/terminal/tty/renderer.hpp"
 #include "panelkit/frame.hpp"
 #include "wizard/wizard.hpp"
 
@@ -42,7 +42,7 @@ void FullRepaint(benchmark::State& state) {
   b.con.SetTextWindow(1, 25);
   b.con.SetColor(9, 1);
   vox::FillBackdrop(b.con);
-  vox::Renderer renderer{vox::Renderer::Options{}};
+  vox::Renderer renderer{vox::TerminalFeatures{}};
   std::size_t bytes = 0;
   for (auto _ : state) {
     renderer.invalidate();
@@ -58,7 +58,7 @@ void FrameAfterOneKey(benchmark::State& state) {
   b.con.SetTextWindow(1, 25);
   b.con.SetColor(9, 1);
   vox::FillBackdrop(b.con);
-  vox::Renderer renderer{vox::Renderer::Options{}};
+  vox::Renderer renderer{vox::TerminalFeatures{}};
   renderer.frame(b.con.screen());
   std::size_t bytes = 0;
   int i = 0;
@@ -77,7 +77,7 @@ BENCHMARK(FrameAfterOneKey);
 // An unchanged screen, as a polling loop shows it while no key comes.
 void UnchangedFrame(benchmark::State& state) {
   Bench b;
-  vox::Renderer renderer{vox::Renderer::Options{}};
+  vox::Renderer renderer{vox::TerminalFeatures{}};
   renderer.frame(b.con.screen());
   for (auto _ : state) benchmark::DoNotOptimize(renderer.frame(b.con.screen()));
 }

@@ -23,12 +23,12 @@
 #include <thread>
 #include <vector>
 
-#include "console/cp437.hpp"
-#include "console/tty/ansi_model.hpp"
-#include "console/tty/renderer.hpp"
-#include "console/tty/repeat_probe.hpp"
-#include "console/tty/terminfo.hpp"
-#include "console/tty/typical_walk.hpp"
+#include "console/screen/cp437.hpp"
+#include "console/terminal/tty/ansi_model.hpp"
+#include "console/terminal/tty/renderer.hpp"
+#include "console/terminal/tty/repeat_probe.hpp"
+#include "console/terminal/tty/terminfo.hpp"
+#include "console/terminal/tty/typical_walk.hpp"
 #include "peer_frames.hpp"
 #include "pty_process.hpp"
 

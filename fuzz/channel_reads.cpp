@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host_services.hpp"
-#include "console/memory_terminal.hpp"
+#include "console/services/host_services.hpp"
+#include "console/terminal/memory_terminal.hpp"
 #include "fuzz_support.hpp"
 
 namespace vox::fuzz {

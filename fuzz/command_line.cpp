@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/host_services.hpp"
-#include "console/memory_terminal.hpp"
+#include "console/services/host_services.hpp"
+#include "console/terminal/memory_terminal.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/tty/key_decoder.hpp"
+#include "console/terminal/tty/key_decoder.hpp"
 #include "fuzz_support.hpp"
 
 namespace vox::fuzz {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/number_form.hpp"
+#include "console/screen/number_form.hpp"
 #include "fuzz_support.hpp"
 
 namespace vox::fuzz {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/memory_terminal.hpp"
+#include "console/terminal/memory_terminal.hpp"
 #include "fuzz_support.hpp"
 #include "wizard/program.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "console/tty/standard_descriptors.hpp"
-#include "console/tty/tty_terminal.hpp"
+#include "console/terminal/tty/standard_descriptors.hpp"
+#include "console/terminal/tty/tty_terminal.hpp"
 #include "wizard/arguments.hpp"
 #include "wizard/program.hpp"
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/channels.hpp"
-#include "console/drives.hpp"
-#include "console/host_files.hpp"
+#include "console/dos/channels.hpp"
+#include "console/dos/drives.hpp"
+#include "console/dos/host_files.hpp"
 #include "console/shell/builtin_shell.hpp"
 #include "machine.hpp"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "console/host_files.hpp"
+#include "console/dos/host_files.hpp"
 
 namespace vox::test {
 

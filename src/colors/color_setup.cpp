@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "colors/color_table.hpp"
-#include "console/ascii.hpp"
-#include "console/keys.hpp"
-#include "console/pc_colors.hpp"
+#include "console/screen/ascii.hpp"
+#include "console/screen/keys.hpp"
+#include "console/screen/pc_colors.hpp"
 #include "panelkit/color_picker.hpp"
 #include "panelkit/frame.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/channels.hpp"
+#include "console/dos/channels.hpp"
 #include "console/console.hpp"
 
 namespace vox {

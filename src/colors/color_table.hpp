@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/channels.hpp"
+#include "console/dos/channels.hpp"
 
 namespace vox {
 

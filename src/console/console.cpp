@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/number_form.hpp"
-#include "console/whole_number.hpp"
+#include "console/screen/number_form.hpp"
+#include "console/screen/whole_number.hpp"
 
 namespace vox {
 Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/errors.hpp"
-#include "console/screen.hpp"
-#include "console/terminal.hpp"
+#include "console/screen/errors.hpp"
+#include "console/screen/screen.hpp"
+#include "console/terminal/clock.hpp"
+#include "console/terminal/terminal.hpp"
 
 namespace vox {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/errors.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/ascii.hpp"
-#include "console/glyphs.hpp"
-#include "console/keys.hpp"
-#include "console/pc_colors.hpp"
+#include "console/screen/ascii.hpp"
+#include "console/screen/glyphs.hpp"
+#include "console/screen/keys.hpp"
+#include "console/screen/pc_colors.hpp"
 
 namespace vox {
 namespace {

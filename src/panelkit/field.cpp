@@ -1,8 +1,8 @@
 #include "panelkit/field.hpp"
 
-#include "console/glyphs.hpp"
-#include "console/keys.hpp"
-#include "console/whole_number.hpp"
+#include "console/screen/glyphs.hpp"
+#include "console/screen/keys.hpp"
+#include "console/screen/whole_number.hpp"
 
 namespace vox {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "console/ascii.hpp"
-#include "console/keys.hpp"
-#include "console/pc_colors.hpp"
-#include "console/whole_number.hpp"
+#include "console/screen/ascii.hpp"
+#include "console/screen/keys.hpp"
+#include "console/screen/pc_colors.hpp"
+#include "console/screen/whole_number.hpp"
 #include "panelkit/field.hpp"
 #include "panelkit/frame.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/channels.hpp"
+#include "console/dos/channels.hpp"
 #include "console/console.hpp"
 #include "console/shell/shell.hpp"
 

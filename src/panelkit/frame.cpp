@@ -1,7 +1,7 @@
 #include "panelkit/frame.hpp"
 
-#include "console/glyphs.hpp"
-#include "console/whole_number.hpp"
+#include "console/screen/glyphs.hpp"
+#include "console/screen/whole_number.hpp"
 
 namespace vox {
 namespace {

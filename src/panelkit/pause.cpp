@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "console/glyphs.hpp"
+#include "console/screen/glyphs.hpp"
 
 namespace vox {
 namespace {

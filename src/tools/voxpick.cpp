@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "console/errors.hpp"
+#include "console/screen/errors.hpp"
 #include "console/fatal_error.hpp"
-#include "console/host_name.hpp"
-#include "console/host_services.hpp"
-#include "console/tty/standard_descriptors.hpp"
-#include "console/tty/tty_terminal.hpp"
+#include "console/dos/host_name.hpp"
+#include "console/services/host_services.hpp"
+#include "console/terminal/tty/standard_descriptors.hpp"
+#include "console/terminal/tty/tty_terminal.hpp"
 #include "panelkit/file_picker.hpp"
 
 int main(int argc, char** argv) {

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "console/screen_ansi.hpp"
-#include "console/screen_svg.hpp"
-#include "console/screen_text.hpp"
+#include "console/pictures/screen_ansi.hpp"
+#include "console/pictures/screen_svg.hpp"
+#include "console/pictures/screen_text.hpp"
 #include "tools/shot/shot_options.hpp"
 #include "tools/shot/shot_run.hpp"
 #include "wizard/arguments.hpp"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/errors.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
 namespace {

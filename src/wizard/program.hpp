@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/host_services.hpp"
-#include "console/terminal.hpp"
+#include "console/services/host_services.hpp"
+#include "console/terminal/terminal.hpp"
 
 namespace vox {
 

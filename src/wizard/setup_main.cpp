@@ -1,6 +1,6 @@
 #include "colors/color_setup.hpp"
-#include "console/errors.hpp"
-#include "console/glyphs.hpp"
+#include "console/screen/errors.hpp"
+#include "console/screen/glyphs.hpp"
 #include "panelkit/frame.hpp"
 #include "wizard/install.hpp"
 #include "wizard/wizard.hpp"

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/channels.hpp"
+#include "console/dos/channels.hpp"
 #include "console/console.hpp"
-#include "console/pc_colors.hpp"
+#include "console/screen/pc_colors.hpp"
 #include "console/shell/shell.hpp"
 #include "panelkit/field.hpp"
 #include "wizard/settings.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_terminal.hpp"
-#include "console/screen_text.hpp"
-#include "console/tty/key_decoder.hpp"
+#include "console/terminal/memory_terminal.hpp"
+#include "console/pictures/screen_text.hpp"
+#include "console/terminal/tty/key_decoder.hpp"
 #include "wizard/program.hpp"
 
 int main() {

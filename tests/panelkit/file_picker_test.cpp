@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.hpp"
+#include "console/screen/cp437.hpp"
 #include "dos_machine.hpp"
 #include "panelkit/pause.hpp"
 

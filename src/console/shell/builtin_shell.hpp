@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/drives.hpp"
+#include "console/dos/drives.hpp"
 #include "console/shell/command_line.hpp"
 #include "console/shell/shell.hpp"
 

@@ -1,6 +1,6 @@
 #include "console/shell/command_line.hpp"
 
-#include "console/ascii.hpp"
+#include "console/screen/ascii.hpp"
 
 namespace vox {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/host_name.hpp"
+#include "console/dos/host_name.hpp"
 
 extern char** environ;
 

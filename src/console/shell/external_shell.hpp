@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/drives.hpp"
+#include "console/dos/drives.hpp"
 #include "console/shell/shell.hpp"
-#include "console/terminal.hpp"
+#include "console/terminal/terminal.hpp"
 
 namespace vox {
 

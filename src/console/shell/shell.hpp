@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/errors.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
 

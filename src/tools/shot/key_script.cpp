@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "console/ascii.hpp"
-#include "console/cp437.hpp"
+#include "console/screen/ascii.hpp"
+#include "console/screen/cp437.hpp"
 
 namespace vox {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.hpp"
+#include "console/screen/keys.hpp"
 
 namespace vox {
 

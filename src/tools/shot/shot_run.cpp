@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "console/memory_terminal.hpp"
+#include "console/terminal/memory_terminal.hpp"
 #include "tools/shot/stand_ins.hpp"
 #include "wizard/program.hpp"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/host_services.hpp"
+#include "console/services/host_services.hpp"
 #include "tools/shot/shot_terminal.hpp"
 
 namespace vox {

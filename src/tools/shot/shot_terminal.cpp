@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/memory_terminal.hpp"
+#include "console/terminal/memory_terminal.hpp"
 
 namespace vox {
 

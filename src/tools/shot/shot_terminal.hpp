@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.hpp"
+#include "console/terminal/terminal.hpp"
 #include "tools/shot/key_script.hpp"
 
 namespace vox {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/screen_text.hpp"
+#include "console/pictures/screen_text.hpp"
 #include "tools/shot/stand_ins.hpp"
 
 namespace vox::test {

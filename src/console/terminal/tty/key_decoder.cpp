@@ -1,0 +1,219 @@
+#include "console/terminal/tty/key_decoder.hpp"
+
+#include "console/screen/cp437.hpp"
+#include "console/terminal/tty/sequence_keys.hpp"
+
+namespace vox {
+namespace {
+
+constexpr char kEscChar = '\x1b';
+// Longer than any key sequence; a run of parameter bytes beyond it is garbage.
+constexpr std::size_t kLongestSequence = 32;
+
+bool IsParameterByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x30 && b <= 0x3F;
+}
+bool IsIntermediateByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x20 && b <= 0x2F;
+}
+bool IsFinalByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x40 && b <= 0x7E;
+}
+
+// Length of the UTF-8 sequence a lead byte starts, or 0 for a byte that cannot lead one.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// How far a sequence's body (after "ESC [" or "ESC O") reaches: complete with its final byte,
+// not complete yet, or broken by a byte that cannot stand in it (the body before that byte is
+// dropped and decoding goes on at it).
+struct Extent {
+  enum Kind { kComplete, kIncomplete, kBroken } kind;
+  std::size_t length;
+  bool runsOn = false;  // broken garbage whose parameters may go on in the next read
+};
+
+Extent CsiExtent(std::string_view s, std::size_t at) {
+  // The Linux console's F1-F5: ESC [ [ A..E.
+  if (at < s.size() && s[at] == '[') {
+    return at + 1 < s.size() ? Extent{Extent::kComplete, 2} : Extent{Extent::kIncomplete, 0};
+  }
+  for (std::size_t i = at; i < s.size(); ++i) {
+    const char b = s[i];
+    // rxvt ends shifted keys with '$', which is an intermediate byte elsewhere.
+    if ((b == '$' && i > at) || IsFinalByte(b)) return {Extent::kComplete, i - at + 1};
+    if (!IsParameterByte(b) && !IsIntermediateByte(b)) return {Extent::kBroken, i - at};
+    if (i - at >= kLongestSequence) {
+      // Garbage: swallow the rest of its parameters and its final byte too.
+      std::size_t j = i;
+      while (j < s.size() && (IsParameterByte(s[j]) || IsIntermediateByte(s[j]))) ++j;
+      if (j == s.size()) return {Extent::kBroken, j - at, true};
+      if (IsFinalByte(s[j])) ++j;
+      return {Extent::kBroken, j - at};
+    }
+  }
+  return {Extent::kIncomplete, 0};
+}
+
+// SS3 bodies: optional modifier digits, then one final byte.
+Extent Ss3Extent(std::string_view s, std::size_t at) {
+  for (std::size_t i = at; i < s.size(); ++i) {
+    const char b = s[i];
+    if ((b >= '0' && b <= '9') || b == ';') {
+      if (i - at >= kLongestSequence) return {Extent::kBroken, i - at};
+      continue;
+    }
+    return IsFinalByte(b) ? Extent{Extent::kComplete, i - at + 1} : Extent{Extent::kBroken, i - at};
+  }
+  return {Extent::kIncomplete, 0};
+}
+
+void Emit(std::optional<Key> key, std::vector<Key>& out) {
+  if (key) out.push_back(*key);
+}
+
+}  // namespace
+
+KeyProfile ProfileForTerm(std::string_view term) {
+  for (std::string_view family : {"rxvt", "urxvt", "putty", "eterm", "Eterm"}) {
+    if (term.substr(0, family.size()) == family) return KeyProfile::kRxvt;
+  }
+  return KeyProfile::kXterm;
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& out) {
+  if (bytes.empty()) return;
+  pending_.append(bytes);
+  lastByteMs_ = nowMs;
+  drain(false, out);
+}
+
+void KeyDecoder::expire(std::int64_t nowMs, std::vector<Key>& out) {
+  if (!pending_.empty() && nowMs - lastByteMs_ >= escDelayMs_) drain(true, out);
+}
+
+void KeyDecoder::flush(std::vector<Key>& out) { drain(true, out); }
+
+std::optional<std::int64_t> KeyDecoder::deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return lastByteMs_ + escDelayMs_;
+}
+
+void KeyDecoder::drain(bool final, std::vector<Key>& out) {
+  if (final) skippingGarbage_ = false;  // what comes after a pause is new
+  while (!pending_.empty()) {
+    if (parseOne(final, out) == Parse::kIncomplete) return;
+  }
+}
+
+std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std::vector<Key>& out) {
+  const std::string_view s = pending_;
+  const bool csi = s[at + 1] == '[';
+  const std::size_t body = at + 2;
+  const Extent extent = csi ? CsiExtent(s, body) : Ss3Extent(s, body);
+  switch (extent.kind) {
+    case Extent::kComplete: {
+      const std::string_view text = s.substr(body, extent.length);
+      std::optional<Key> key = csi ? CsiKey(text, profile_) : Ss3Key(text);
+      Emit(alt ? WithAlt(key) : key, out);
+      return body + extent.length;
+    }
+    case Extent::kBroken:
+      // The rest of such garbage may come in the next read: it is skipped there too, so that
+      // the keys do not depend on where the reads were cut.
+      if (extent.runsOn && !final) skippingGarbage_ = true;
+      return body + extent.length;
+    case Extent::kIncomplete:
+      break;
+  }
+  if (!final) return 0;
+  // Nothing more came. "ESC O" alone was Alt+O; anything else cut short is dropped whole.
+  if (!csi && !alt && s.size() == body) out.push_back(Key::Extended(AltScanCode('O')));
+  return s.size();
+}
+
+KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
+  if (skippingGarbage_) {
+    std::size_t n = 0;
+    while (n < pending_.size() &&
+           (IsParameterByte(pending_[n]) || IsIntermediateByte(pending_[n]))) {
+      ++n;
+    }
+    if (n < pending_.size()) {
+      skippingGarbage_ = false;
+      if (IsFinalByte(pending_[n])) ++n;
+    }
+    pending_.erase(0, n);
+    return Parse::kDone;
+  }
+  const std::string_view s = pending_;
+  const auto first = static_cast<unsigned char>(s[0]);
+  std::size_t used = 1;
+
+  if (first == kEscChar) {
+    const bool introducesSequence = s.size() > 1 && (s[1] == '[' || s[1] == 'O');
+    const bool altSequence = s.size() > 2 && s[1] == kEscChar && (s[2] == '[' || s[2] == 'O');
+    if (s.size() == 1 || (s.size() == 2 && s[1] == kEscChar)) {
+      // A lone ESC, or ESC ESC that may yet become Alt with a sequence.
+      if (!final) return Parse::kIncomplete;
+      out.push_back(Key::Char(kEsc));
+    } else if (introducesSequence || altSequence) {
+      used = parseSequence(altSequence ? 1 : 0, altSequence, final, out);
+      if (used == 0) return Parse::kIncomplete;
+    } else if (s[1] == kEscChar || !altPrefix_) {
+      out.push_back(Key::Char(kEsc));  // the first ESC stands alone
+    } else {
+      // ESC and one more character: Alt with that key.
+      const auto c = static_cast<unsigned char>(s[1]);
+      const std::size_t length = c >= 0x80 ? Utf8Length(c) : 1;
+      if (length == 0) {
+        used = 2;
+      } else if (s.size() < 1 + length) {
+        if (!final) return Parse::kIncomplete;
+        used = s.size();
+      } else {
+        used = 1 + length;
+        if (length == 1) Emit(AltKey(static_cast<char>(c)), out);
+      }
+    }
+  } else if (first == 0x7F) {
+    out.push_back(Key::Char(kBackspace));
+  } else if (first == 0) {
+    out.push_back(Key::Extended(scan::kCtrl2));  // Ctrl+2 (and Ctrl+Space, Ctrl+@)
+  } else if (first < 0x80) {
+    out.push_back(Key::Char(first));
+  } else {
+    const std::size_t length = Utf8Length(first);
+    if (length == 0) {
+      used = 1;  // a stray continuation byte or an invalid lead
+    } else if (s.size() < length) {
+      if (!final) return Parse::kIncomplete;
+      used = s.size();
+    } else {
+      char32_t cp = first & (0xFF >> (length + 1));
+      used = length;
+      for (std::size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) {
+          used = i;  // broken: drop the lead and what followed it so far
+          break;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+      }
+      if (used == length) {
+        if (auto code = UnicodeToCp437(cp)) out.push_back(Key::Char(*code));
+      }
+    }
+  }
+  pending_.erase(0, used);
+  return Parse::kDone;
+}
+
+}  // namespace vox

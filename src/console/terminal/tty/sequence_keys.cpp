@@ -1,0 +1,229 @@
+#include "console/terminal/tty/sequence_keys.hpp"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+namespace vox {
+namespace {
+
+// Modifier bits as terminals number them: the parameter is 1 + the bits.
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+
+// A key of the cursor block with its scan codes alone, with Ctrl and with Alt; Shift changes
+// none of them on the PC.
+struct CursorKey {
+  std::uint8_t plain, ctrl, alt;
+};
+constexpr CursorKey kUpKey{72, 141, 152};
+constexpr CursorKey kDownKey{80, 145, 160};
+constexpr CursorKey kLeftKey{75, 115, 155};
+constexpr CursorKey kRightKey{77, 116, 157};
+constexpr CursorKey kHomeKey{71, 119, 151};
+constexpr CursorKey kEndKey{79, 117, 159};
+constexpr CursorKey kPgUpKey{73, 132, 153};
+constexpr CursorKey kPgDnKey{81, 118, 161};
+constexpr CursorKey kInsKey{82, 146, 162};
+constexpr CursorKey kDelKey{83, 147, 163};
+constexpr std::array<CursorKey, 10> kCursorKeys = {kUpKey,  kDownKey, kLeftKey, kRightKey, kHomeKey,
+                                                   kEndKey, kPgUpKey, kPgDnKey, kInsKey,   kDelKey};
+
+Key Cursor(const CursorKey& key, int mods) {
+  if (mods & kAlt) return Key::Extended(key.alt);
+  if (mods & kCtrl) return Key::Extended(key.ctrl);
+  return Key::Extended(key.plain);
+}
+
+// Function key n (1-12) with modifiers.
+Key Function(int n, int mods) {
+  if (n >= 11) {
+    const int i = n - 11;
+    if (mods & kAlt) return Key::Extended(static_cast<std::uint8_t>(scan::kAltF11 + i));
+    if (mods & kCtrl) return Key::Extended(static_cast<std::uint8_t>(scan::kCtrlF11 + i));
+    if (mods & kShift) return Key::Extended(static_cast<std::uint8_t>(scan::kShiftF11 + i));
+    return Key::Extended(static_cast<std::uint8_t>(scan::kF11 + i));
+  }
+  const int i = n - 1;
+  if (mods & kAlt) return Key::Extended(static_cast<std::uint8_t>(scan::kAltF1 + i));
+  if (mods & kCtrl) return Key::Extended(static_cast<std::uint8_t>(scan::kCtrlF1 + i));
+  if (mods & kShift) return Key::Extended(static_cast<std::uint8_t>(scan::kShiftF1 + i));
+  return Key::Extended(static_cast<std::uint8_t>(scan::kF1 + i));
+}
+
+// The parameters of a sequence; nothing when one is not a plain number.
+std::optional<std::vector<int>> Parameters(std::string_view text) {
+  std::vector<int> values;
+  while (true) {
+    const auto semicolon = text.find(';');
+    const std::string_view part = text.substr(0, semicolon);
+    int value = 0;
+    if (!part.empty()) {
+      const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+      if (error != std::errc() || end != part.data() + part.size() || value > 1000) {
+        return std::nullopt;
+      }
+    }
+    values.push_back(value);
+    if (semicolon == std::string_view::npos) return values;
+    text.remove_prefix(semicolon + 1);
+  }
+}
+
+// The modifier bits of the parameter after the key's own (xterm's "1;5C").
+int ModifierBits(const std::vector<int>& params) {
+  return params.size() >= 2 && params[1] >= 1 ? (params[1] - 1) & 7 : 0;
+}
+
+std::optional<Key> LetterKey(char final, int mods) {
+  switch (final) {
+    case 'A':
+      return Cursor(kUpKey, mods);
+    case 'B':
+      return Cursor(kDownKey, mods);
+    case 'C':
+      return Cursor(kRightKey, mods);
+    case 'D':
+      return Cursor(kLeftKey, mods);
+    case 'H':
+      return Cursor(kHomeKey, mods);
+    case 'F':
+      return Cursor(kEndKey, mods);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return Function(final - 'P' + 1, mods);
+    case 'E':
+    case 'G':
+      return Key::Extended(76);  // the keypad's centre key
+    default:
+      return std::nullopt;
+  }
+}
+
+// The keys of "CSI n ~" (and rxvt's "CSI n ^", "$", "@").
+std::optional<Key> TildeKey(int n, int mods, KeyProfile profile) {
+  switch (n) {
+    case 1:
+    case 7:
+      return Cursor(kHomeKey, mods);
+    case 2:
+      return Cursor(kInsKey, mods);
+    case 3:
+      return Cursor(kDelKey, mods);
+    case 4:
+    case 8:
+      return Cursor(kEndKey, mods);
+    case 5:
+      return Cursor(kPgUpKey, mods);
+    case 6:
+      return Cursor(kPgDnKey, mods);
+    default:
+      break;
+  }
+  if (n >= 11 && n <= 15) return Function(n - 10, mods);
+  if (n >= 17 && n <= 21) return Function(n - 11, mods);
+  // The numbers of F11 and up, with the gaps of the VT220 keyboard.
+  static constexpr int kHighKeys[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 10; ++i) {
+    if (kHighKeys[i] != n) continue;
+    if (profile == KeyProfile::kRxvt) {
+      // F11 and F12 send what Shift+F1 and Shift+F2 send, so these are the shifted F1-F10
+      // unless a modifier of rxvt's own says F11 or F12.
+      if (i < 2 && mods != 0) return Function(11 + i, mods);
+      return Function(1 + i, mods | kShift);
+    }
+    if (i < 2) return Function(11 + i, mods);
+    return Function(i - 1, mods | kShift);  // F13-F20: Shift+F1-F8
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Key> CsiKey(std::string_view body, KeyProfile profile) {
+  if (body.size() == 2 && body[0] == '[') {
+    if (body[1] >= 'A' && body[1] <= 'E') return Function(body[1] - 'A' + 1, 0);
+    return std::nullopt;
+  }
+  if (body.empty()) return std::nullopt;
+  const char final = body.back();
+  const std::string_view paramText = body.substr(0, body.size() - 1);
+  // A private marker (mouse reports, device answers) names no key.
+  if (!paramText.empty() && std::string_view("<=>?").find(paramText[0]) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::optional<std::vector<int>> params = Parameters(paramText);
+  if (!params) return std::nullopt;
+  const int mods = ModifierBits(*params);
+
+  switch (final) {
+    case 'Z':
+      return Key::Extended(scan::kShiftTab);
+    case '~':
+      return TildeKey((*params)[0], mods, profile);
+    case '^':
+      return TildeKey((*params)[0], mods | kCtrl, profile);
+    case '$':
+      return TildeKey((*params)[0], mods | kShift, profile);
+    case '@':
+      return TildeKey((*params)[0], mods | kCtrl | kShift, profile);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+      return LetterKey(static_cast<char>(final - 'a' + 'A'), mods | kShift);  // rxvt Shift
+    default:
+      // "CSI A" and "CSI 1;5A" alike; a first parameter other than 1 names no key.
+      if (params->size() > 1 && (*params)[0] > 1) return std::nullopt;
+      return LetterKey(final, mods);
+  }
+}
+
+std::optional<Key> Ss3Key(std::string_view body) {
+  const char final = body.back();
+  const std::optional<std::vector<int>> params = Parameters(body.substr(0, body.size() - 1));
+  if (!params) return std::nullopt;
+  // Old xterms put the modifier alone before the final byte ("ESC O 2 P").
+  const int mods =
+      params->size() == 1 ? ((*params)[0] > 1 ? ((*params)[0] - 1) & 7 : 0) : ModifierBits(*params);
+  if (final >= 'a' && final <= 'd') {
+    return LetterKey(static_cast<char>(final - 'a' + 'A'), mods | kCtrl);  // rxvt Ctrl
+  }
+  if (final == 'M') return Key::Char(kEnter);
+  // The keypad in application mode: * + , - . / and the digits.
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";
+  if (final >= 'j' && final <= 'y')
+    return Key::Char(static_cast<std::uint8_t>(kKeypad[final - 'j']));
+  if (final == 'X') return Key::Char('=');
+  return LetterKey(final, mods);
+}
+
+std::optional<Key> WithAlt(std::optional<Key> key) {
+  if (!key || !key->isExtended()) return key;
+  const std::uint8_t code = key->scan;
+  for (const CursorKey& k : kCursorKeys) {
+    if (code == k.plain || code == k.ctrl) return Key::Extended(k.alt);
+  }
+  for (int i = 0; i < 10; ++i) {
+    const int plain = scan::kF1 + i, shifted = scan::kShiftF1 + i, ctrl = scan::kCtrlF1 + i;
+    if (code == plain || code == shifted || code == ctrl) return Function(i + 1, kAlt);
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (code == scan::kF11 + i || code == scan::kShiftF11 + i || code == scan::kCtrlF11 + i) {
+      return Function(11 + i, kAlt);
+    }
+  }
+  return key;
+}
+
+std::optional<Key> AltKey(char c) {
+  if (c == '\x7f' || c == '\b') return Key::Extended(14);  // Alt+Backspace
+  if (c == '\x1b') return Key::Extended(1);                // Alt+Esc
+  if (const std::uint8_t code = AltScanCode(c)) return Key::Extended(code);
+  return std::nullopt;
+}
+
+}  // namespace vox

@@ -1,0 +1,430 @@
+#include "console/terminal/tty/ansi_model.hpp"
+
+#include <algorithm>
+
+#include "console/screen/cp437.hpp"
+
+namespace vox::test {
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+std::vector<int> Split(const std::string& params) {
+  std::vector<int> values;
+  int value = 0;
+  bool any = false;
+  for (char c : params) {
+    if (c == ';' || c == ':') {
+      values.push_back(value);
+      value = 0;
+      any = false;
+    } else {
+      value = value * 10 + (c - '0');
+      any = true;
+    }
+  }
+  if (any || !values.empty() || params.empty()) values.push_back(value);
+  return values;
+}
+
+// The DEC line-drawing set over the codes 0x5F-0x7E, as Unicode.
+char32_t LineDrawing(char32_t c) {
+  static constexpr char32_t kSet[] = {
+      U' ',      U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0',
+      U'\u00B1', U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C',
+      U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
+      U'\u252C', U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
+  return c >= 0x5F && c <= 0x7E ? kSet[c - 0x5F] : c;
+}
+
+}  // namespace
+
+AnsiModel::AnsiModel(int columns, int rows, TerminalRules rules)
+    : columns_(columns), rows_(rows), rules_(rules), cells_(columns * rows), bottom_(rows) {}
+
+void AnsiModel::feed(std::string_view bytes) {
+  pending_ += bytes;
+  std::string_view in = pending_;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (b == kEsc) {
+      const std::size_t next = escape(in, i);
+      if (next == 0) break;  // the rest of the sequence comes with the next bytes
+      i = next;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) {
+      control(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (i + length > in.size()) break;
+    char32_t cp = length == 1 ? b : b & (0xFF >> (length + 1));
+    for (int k = 1; k < length; ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
+    put(lineDrawing_ ? LineDrawing(cp) : cp);
+    i += length;
+  }
+  pending_.erase(0, i);
+}
+
+void AnsiModel::control(char c) {
+  switch (c) {
+    case '\r':
+      column_ = 1;
+      wrapNext_ = false;
+      break;
+    case '\n':
+      lineFeed();
+      break;
+    case '\b':
+      if (column_ > 1) --column_;
+      wrapNext_ = false;
+      break;
+    case '\t':
+      column_ = std::min(columns_, (column_ - 1) / 8 * 8 + 9);
+      wrapNext_ = false;
+      break;
+    case '\a':
+      break;
+    default:
+      fault("control " + std::to_string(static_cast<int>(c)));
+  }
+}
+
+AnsiModel::Cell AnsiModel::blank() const {
+  Cell cell;
+  if (rules_.backgroundErase) cell.bg = bg_;
+  if (rules_.eraseTakesBlink) cell.blink = blink_;
+  return cell;
+}
+
+void AnsiModel::put(char32_t glyph) {
+  if (wrapNext_) {
+    column_ = 1;
+    lineFeed();
+  }
+  if (insert_) {
+    for (int c = columns_; c > column_; --c) cellAt(row_, c) = at(row_, c - 1);
+  }
+  Cell& cell = cellAt(row_, column_);
+  cell.glyph = glyph;
+  cell.fg = (fg_ >= 0 && bold_ && fg_ < 8) ? fg_ + 8 : fg_;
+  cell.bg = bg_;
+  cell.blink = blink_;
+  lastGlyph_ = glyph;
+  if (column_ < columns_) {
+    ++column_;
+  } else {
+    wrapNext_ = autowrap_;
+  }
+}
+
+void AnsiModel::lineFeed() {
+  wrapNext_ = false;
+  if (row_ == bottom_) {
+    scrollUp(top_, bottom_, 1);
+  } else if (row_ < rows_) {
+    ++row_;
+  }
+}
+
+void AnsiModel::reverseLineFeed() {
+  wrapNext_ = false;
+  if (row_ == top_) {
+    scrollDown(top_, bottom_, 1);
+  } else if (row_ > 1) {
+    --row_;
+  }
+}
+
+void AnsiModel::scrollUp(int top, int bottom, int count) {
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = 1; c <= columns_; ++c) {
+      cellAt(r, c) = r + count <= bottom ? at(r + count, c) : blank();
+    }
+  }
+}
+
+void AnsiModel::scrollDown(int top, int bottom, int count) {
+  for (int r = bottom; r >= top; --r) {
+    for (int c = 1; c <= columns_; ++c) {
+      cellAt(r, c) = r - count >= top ? at(r - count, c) : blank();
+    }
+  }
+}
+
+void AnsiModel::eraseCells(int row, int from, int to) {
+  for (int c = std::max(from, 1); c <= std::min(to, columns_); ++c) cellAt(row, c) = blank();
+}
+
+void AnsiModel::moveTo(int row, int column) {
+  row_ = std::clamp(row, 1, rows_);
+  column_ = std::clamp(column, 1, columns_);
+  wrapNext_ = false;
+}
+
+std::size_t AnsiModel::escape(std::string_view in, std::size_t at) {
+  if (at + 1 >= in.size()) return 0;
+  const char kind = in[at + 1];
+  if (kind == '[') {
+    std::size_t j = at + 2;
+    char prefix = 0;
+    if (j < in.size() && std::string_view("?>=<").find(in[j]) != std::string_view::npos) {
+      prefix = in[j++];
+    }
+    std::string params;
+    while (j < in.size() && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';' || in[j] == ':')) {
+      params += in[j++];
+    }
+    std::string intermediates;
+    while (j < in.size() && in[j] >= 0x20 && in[j] <= 0x2F) intermediates += in[j++];
+    if (j >= in.size()) return 0;
+    if (!intermediates.empty()) {
+      fault("CSI " + params + intermediates + in[j]);
+    } else {
+      csi(in[j], params, prefix);
+    }
+    return j + 1;
+  }
+  if (kind == 'P' || kind == ']') {
+    // A device control or operating system string, up to its terminator: nothing to show.
+    for (std::size_t j = at + 2; j < in.size(); ++j) {
+      if (in[j] == '\a') return j + 1;
+      if (in[j] == kEsc && j + 1 < in.size() && in[j + 1] == '\\') return j + 2;
+    }
+    return 0;
+  }
+  if (kind == '(' || kind == ')') {
+    if (at + 2 >= in.size()) return 0;
+    if (kind == '(') {
+      if (in[at + 2] == '0') {
+        lineDrawing_ = true;
+      } else if (in[at + 2] == 'B') {
+        lineDrawing_ = false;
+      } else {
+        fault(std::string("ESC ( ") + in[at + 2]);
+      }
+    }
+    return at + 3;
+  }
+  switch (kind) {
+    case '7':
+      savedRow_ = row_, savedColumn_ = column_;
+      break;
+    case '8':
+      moveTo(savedRow_, savedColumn_);
+      break;
+    case 'M':
+      reverseLineFeed();
+      break;
+    case 'D':
+      lineFeed();
+      break;
+    case 'E':
+      column_ = 1;
+      lineFeed();
+      break;
+    case '=':
+    case '>':
+      break;  // keypad modes: nothing shown
+    default:
+      fault(std::string("ESC ") + kind);
+  }
+  return at + 2;
+}
+
+void AnsiModel::csi(char final, const std::string& params, char prefix) {
+  const std::vector<int> v = Split(params);
+  const int n = std::max(v[0], 1);
+  if (prefix == '?') {
+    if (final != 'h' && final != 'l') return fault("CSI ?" + params + final);
+    const bool on = final == 'h';
+    for (int mode : v) {
+      if (mode == 25) {
+        cursorVisible_ = on;
+      } else if (mode == 7) {
+        autowrap_ = on;
+        if (!on) wrapNext_ = false;
+      } else if (mode == 1049 || mode == 1047 || mode == 47) {
+        if (on) std::fill(cells_.begin(), cells_.end(), Cell{});
+      } else if (mode != 1 && mode != 12 && mode != 2004) {
+        fault("CSI ?" + std::to_string(mode) + final);
+      }
+    }
+    return;
+  }
+  if (prefix != 0) return fault(std::string("CSI ") + prefix + params + final);
+  if (final == 'm') return sgr(v);
+  if (final == 't') return;  // window operations: nothing shown
+  const bool absolute = final == 'G' || final == '`' || final == 'd';
+  if (absolute && !rules_.absoluteColumnRow) return fault(std::string("CSI ") + params + final);
+  if (final == 'X' && !rules_.eraseChars) return fault("CSI " + params + "X");
+  // A terminal without REP ignores it, as one that repeats one-byte glyphs only ignores a
+  // repeat of any other: what should have been repeated is missing.
+  if (final == 'b' && (!rules_.repeat || (lastGlyph_ > 0x7F && !rules_.repeatWide))) return;
+  switch (final) {
+    case 'H':
+    case 'f':
+      moveTo(v[0] ? v[0] : 1, v.size() > 1 && v[1] ? v[1] : 1);
+      break;
+    case 'A':
+      moveTo(std::max(row_ - n, row_ >= top_ ? top_ : 1), column_);
+      break;
+    case 'B':
+      moveTo(std::min(row_ + n, row_ <= bottom_ ? bottom_ : rows_), column_);
+      break;
+    case 'C':
+      moveTo(row_, column_ + n);
+      break;
+    case 'D':
+      moveTo(row_, column_ - n);
+      break;
+    case 'G':
+    case '`':
+      moveTo(row_, n);
+      break;
+    case 'd':
+      moveTo(n, column_);
+      break;
+    case 'J':
+      if (v[0] == 0) {
+        eraseCells(row_, column_, columns_);
+        for (int r = row_ + 1; r <= rows_; ++r) eraseCells(r, 1, columns_);
+      } else if (v[0] == 1) {
+        for (int r = 1; r < row_; ++r) eraseCells(r, 1, columns_);
+        eraseCells(row_, 1, column_);
+      } else {
+        for (int r = 1; r <= rows_; ++r) eraseCells(r, 1, columns_);
+      }
+      wrapNext_ = false;
+      break;
+    case 'K':
+      if (v[0] == 0) eraseCells(row_, column_, columns_);
+      if (v[0] == 1) eraseCells(row_, 1, column_);
+      if (v[0] == 2) eraseCells(row_, 1, columns_);
+      wrapNext_ = false;
+      break;
+    case 'X':
+      eraseCells(row_, column_, column_ + n - 1);
+      wrapNext_ = false;
+      break;
+    case 'b':
+      for (int k = 0; k < n && lastGlyph_ != 0; ++k) put(lastGlyph_);
+      break;
+    case 'L':
+      if (row_ >= top_ && row_ <= bottom_) scrollDown(row_, bottom_, n);
+      column_ = 1;
+      wrapNext_ = false;
+      break;
+    case 'M':
+      if (row_ >= top_ && row_ <= bottom_) scrollUp(row_, bottom_, n);
+      column_ = 1;
+      wrapNext_ = false;
+      break;
+    case '@':
+      for (int c = columns_; c >= column_; --c) {
+        cellAt(row_, c) = c - n >= column_ ? at(row_, c - n) : blank();
+      }
+      wrapNext_ = false;
+      break;
+    case 'P':
+      for (int c = column_; c <= columns_; ++c) {
+        cellAt(row_, c) = c + n <= columns_ ? at(row_, c + n) : blank();
+      }
+      wrapNext_ = false;
+      break;
+    case 'S':
+      scrollUp(top_, bottom_, n);
+      break;
+    case 'T':
+      scrollDown(top_, bottom_, n);
+      break;
+    case 'n':
+      if (v[0] != 6) return fault("CSI " + params + "n");
+      answers_ += "\x1b[" + std::to_string(row_) + ";" + std::to_string(column_) + "R";
+      break;
+    case 'r':
+      top_ = v[0] ? v[0] : 1;
+      bottom_ = v.size() > 1 && v[1] ? v[1] : rows_;
+      moveTo(1, 1);
+      break;
+    case 'h':
+    case 'l':
+      if (v[0] == 4) {
+        insert_ = final == 'h';
+      } else {
+        fault("CSI " + params + final);
+      }
+      break;
+    default:
+      fault("CSI " + params + final);
+  }
+}
+
+void AnsiModel::sgr(const std::vector<int>& v) {
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const int p = v[i];
+    const bool bright = (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
+    if (bright && !rules_.brightColors) {
+      fault("SGR " + std::to_string(p));
+      continue;
+    }
+    if (p == 0) {
+      fg_ = bg_ = -1;
+      bold_ = blink_ = false;
+    } else if (p == 1) {
+      bold_ = true;
+    } else if (p == 22) {
+      bold_ = false;
+    } else if (p == 5) {
+      blink_ = true;
+    } else if (p == 25) {
+      blink_ = false;
+    } else if (p >= 30 && p <= 37) {
+      fg_ = p - 30;
+    } else if (p == 39) {
+      fg_ = -1;
+    } else if (p >= 90 && p <= 97) {
+      fg_ = p - 90 + 8;
+    } else if (p >= 40 && p <= 47) {
+      bg_ = p - 40;
+    } else if (p == 49) {
+      bg_ = -1;
+    } else if (p >= 100 && p <= 107) {
+      bg_ = p - 100 + 8;
+    } else if ((p == 38 || p == 48) && i + 2 < v.size() && v[i + 1] == 5 && v[i + 2] < 16) {
+      (p == 38 ? fg_ : bg_) = v[i + 2];
+      i += 2;
+    } else {
+      fault("SGR " + std::to_string(p));
+    }
+  }
+}
+
+std::optional<std::string> DifferenceFrom(const AnsiModel& model, const Screen& screen) {
+  static constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const vox::Cell& want = screen.at(r, c);
+      const AnsiModel::Cell& got = model.at(r, c);
+      const int fg = want.attr & 0x0F;
+      const int ansiFg = kAnsiOf[fg & 7] + (fg >= 8 ? 8 : 0);
+      const bool blink = (want.attr & 0x80) != 0;
+      const char32_t glyph = Cp437ToUnicode(want.ch);
+      const bool blank = glyph == U' ';
+      std::string wrong;
+      if (got.glyph != glyph) wrong += " glyph";
+      if (got.bg != kAnsiOf[(want.attr >> 4) & 7]) wrong += " background";
+      if (!blank && got.fg != ansiFg) wrong += " foreground";
+      if ((!blank || model.rules().blinkShowsOnBlanks) && got.blink != blink) wrong += " blink";
+      if (!wrong.empty()) {
+        return "row " + std::to_string(r) + ", column " + std::to_string(c) + ":" + wrong;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vox::test

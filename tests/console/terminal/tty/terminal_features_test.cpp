@@ -1,0 +1,183 @@
+// What the renderer may send to a terminal: from its compiled terminfo entry, else from its
+// name; and the shortest sequences for a cursor move and a change of colours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/terminal/tty/terminal_features.hpp"
+#include "console/terminal/tty/terminal_sequences.hpp"
+#include "console/terminal/tty/terminfo.hpp"
+#include "dos_machine.hpp"
+
+namespace vox::test {
+namespace {
+
+// A compiled entry: the header, the names, `booleans`, `numbers` (16 or 32 bits each) and the
+// string offsets; a string is present where its offset is 0 or more.
+std::string Entry(bool wideNumbers, const std::vector<bool>& booleans,
+                  const std::vector<int>& numbers, const std::vector<bool>& strings) {
+  std::string bytes;
+  auto put16 = [&bytes](int v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  };
+  const std::string names = "test|a test terminal";
+  put16(wideNumbers ? 01036 : 0432);
+  put16(static_cast<int>(names.size() + 1));
+  put16(static_cast<int>(booleans.size()));
+  put16(static_cast<int>(numbers.size()));
+  put16(static_cast<int>(strings.size()));
+  put16(1);
+  bytes += names + '\0';
+  for (bool b : booleans) bytes += static_cast<char>(b ? 1 : 0);
+  if (bytes.size() % 2) bytes += '\0';
+  for (int n : numbers) {
+    put16(n);
+    if (wideNumbers) put16(n < 0 ? -1 : 0);
+  }
+  for (bool s : strings) put16(s ? 0 : -1);
+  bytes += '\0';
+  return bytes;
+}
+
+TEST(Terminfo, TheFactsComeFromTheirPlacesInBothForms) {
+  std::vector<bool> booleans(29, false);
+  booleans[28] = true;  // bce
+  std::vector<int> numbers(14, -1);
+  numbers[13] = 256;  // colors
+  std::vector<bool> strings(128, false);
+  strings[37] = strings[121] = true;  // ech, rep
+  for (bool wide : {false, true}) {
+    const auto facts = ParseTerminfo(Entry(wide, booleans, numbers, strings));
+    ASSERT_TRUE(facts.has_value()) << wide;
+    EXPECT_TRUE(facts->backgroundErase);
+    EXPECT_EQ(facts->colors, 256);
+    EXPECT_TRUE(facts->eraseChars);
+    EXPECT_TRUE(facts->repeatChar);
+    EXPECT_FALSE(facts->columnAddress);
+    EXPECT_FALSE(facts->rowAddress);
+  }
+  // A short entry lacks what lies beyond its sections.
+  const auto shortEntry = ParseTerminfo(Entry(false, {true, true}, {80}, {true}));
+  ASSERT_TRUE(shortEntry.has_value());
+  EXPECT_FALSE(shortEntry->backgroundErase);
+  EXPECT_EQ(shortEntry->colors, -1);
+  EXPECT_FALSE(shortEntry->repeatChar);
+  EXPECT_EQ(ParseTerminfo("not an entry"), std::nullopt);
+  EXPECT_EQ(ParseTerminfo(Entry(false, booleans, numbers, strings).substr(0, 40)), std::nullopt);
+}
+
+TEST(Terminfo, EntriesAreFoundByLetterOrItsCodeAndNamesStayInsideTheFolders) {
+  ScratchFolder folder;
+  std::vector<bool> booleans(29, false);
+  booleans[28] = true;
+  folder.write("q/quux", Entry(false, booleans, {}, {}));
+  folder.write("71/qaax", Entry(false, {}, {}, {}));
+  const std::vector<std::string> folders = {(folder / "none").string(), folder.path().string()};
+  ASSERT_TRUE(ReadTerminfo("quux", folders).has_value());
+  EXPECT_TRUE(ReadTerminfo("quux", folders)->backgroundErase);
+  ASSERT_TRUE(ReadTerminfo("qaax", folders).has_value());
+  EXPECT_FALSE(ReadTerminfo("qaax", folders)->backgroundErase);
+  EXPECT_EQ(ReadTerminfo("absent", folders), std::nullopt);
+  EXPECT_EQ(ReadTerminfo("q/../q/quux", folders), std::nullopt);
+  EXPECT_EQ(ReadTerminfo("..", folders), std::nullopt);
+  EXPECT_EQ(ReadTerminfo("", folders), std::nullopt);
+}
+
+TEST(TerminalFeatures, ByNameWithoutAnEntryAndByTheEntryWithOne) {
+  struct Case {
+    const char* term;
+    bool eightColors, backgroundErase, repeatListed, absolute, blinkOnBlanks;
+  };
+  const Case byName[] = {
+      {"xterm-256color", false, true, true, true, false},
+      {"xterm", false, true, true, true, false},
+      {"linux", true, true, false, true, true},
+      {"tmux-256color", false, false, false, true, false},
+      {"screen.xterm-256color", false, false, false, true, false},
+      {"vt220", true, false, false, false, false},
+      {"dumb", true, false, false, false, false},
+      {"wezterm", false, false, false, false, false},
+      {"", false, false, false, false, false},
+  };
+  for (const Case& k : byName) {
+    const TerminalFeatures f = KnownFeatures(k.term);
+    EXPECT_EQ(f.eightColors, k.eightColors) << k.term;
+    EXPECT_EQ(f.backgroundErase, k.backgroundErase) << k.term;
+    EXPECT_EQ(f.repeatListed, k.repeatListed) << k.term;
+    EXPECT_EQ(f.absoluteColumnRow, k.absolute) << k.term;
+    EXPECT_EQ(f.blinkShowsOnBlanks, k.blinkOnBlanks) << k.term;
+  }
+  // An entry speaks for what the name alone would guess, except colours and the console's
+  // blink, which go by the name.
+  const TerminfoFacts plain{};
+  const TerminalFeatures xtermWithout = FeaturesFor("xterm-256color", plain);
+  EXPECT_FALSE(xtermWithout.backgroundErase);
+  EXPECT_FALSE(xtermWithout.repeatListed);
+  TerminfoFacts rich{true, 8, true, true, true, true};
+  const TerminalFeatures linux = FeaturesFor("linux", rich);
+  EXPECT_TRUE(linux.eightColors && linux.backgroundErase && linux.eraseChars &&
+              linux.repeatListed && linux.absoluteColumnRow && linux.blinkShowsOnBlanks);
+  rich.rowAddress = false;
+  EXPECT_FALSE(FeaturesFor("wezterm", rich).absoluteColumnRow);
+}
+
+TEST(TerminalSequences, TheShortestCursorMotion) {
+  struct Case {
+    int fromRow, fromColumn, row, column;
+    bool absolute;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1, true, "\x1b[H"},       // unknown: absolute
+      {0, 0, 7, 1, true, "\x1b[7H"},      //
+      {0, 0, 7, 33, true, "\x1b[7;33H"},  //
+      {5, 10, 5, 10, true, ""},           // there already
+      {5, 10, 5, 9, true, "\b"},          // back one
+      {5, 10, 5, 7, true, "\b\b\b"},      //
+      {5, 10, 5, 1, true, "\r"},          //
+      {5, 10, 5, 11, true, "\x1b[C"},     //
+      {5, 10, 5, 40, true, "\x1b[30C"},   //
+      {5, 70, 5, 2, false, "\r\x1b[C"},   // from the start of the line
+      {5, 75, 5, 5, true, "\x1b[5G"},     // to a column
+      {5, 75, 5, 5, false, "\x1b[70D"},   //
+      {5, 10, 6, 1, true, "\n\r"},        // the next line
+      {5, 10, 7, 10, true, "\n\n"},       //
+      {5, 10, 4, 10, true, "\x1bM"},      // reverse index
+      {5, 10, 20, 10, true, "\x1b[15B"},  //
+      {5, 10, 20, 11, true, "\x1b[20;11H"},
+      {24, 80, 25, 1, true, "\n\r"},  // a line feed from row 24 does not scroll
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(CursorMotion(k.fromRow, k.fromColumn, k.row, k.column, k.absolute), k.bytes)
+        << k.fromRow << "," << k.fromColumn << " -> " << k.row << "," << k.column;
+  }
+}
+
+TEST(TerminalSequences, TheShortestChangeOfColours) {
+  struct Case {
+    int from;
+    int to;
+    bool eightColors;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {kUnknownRendition, 0x1F, false, "\x1b[0;97;44m"},  // white on blue after a reset
+      {kDefaultRendition, 0x1F, false, "\x1b[97;44m"},    // already reset
+      {0x1F, 0x1F, false, ""},                            //
+      {0x1F, 0x4F, false, "\x1b[41m"},                    // the background alone
+      {0x1F, 0x9F, false, "\x1b[5m"},                     // blink on
+      {0x9E, 0x1F, false, "\x1b[97;25m"},                 //
+      {0x1F, 0x17, true, "\x1b[22m"},                     // white to grey: bold off
+      {0x17, 0x1E, true, "\x1b[1;33m"},                   //
+      {0xCE, 0x07, true, "\x1b[0;37;40m"},                // a reset is shorter
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(RenditionChange(k.from, static_cast<std::uint8_t>(k.to), k.eightColors), k.bytes)
+        << k.from << " -> " << k.to;
+  }
+}
+
+}  // namespace
+}  // namespace vox::test
