@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen/ascii.hpp"
 #include "console/dos/dos_path.hpp"
+#include "console/screen/ascii.hpp"
 #include "fuzz_support.hpp"
 
 namespace vox::fuzz {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/pictures/screen_text.hpp"
 #include "console/screen/errors.hpp"
 #include "console/terminal/memory_terminal.hpp"
-#include "console/pictures/screen_text.hpp"
 
 namespace vox::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/dos/channels.hpp"
 #include "console/console.hpp"
+#include "console/dos/channels.hpp"
 
 namespace vox {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/dos/channels.hpp"
 #include "console/console.hpp"
+#include "console/dos/channels.hpp"
 #include "console/shell/shell.hpp"
 
 namespace vox {

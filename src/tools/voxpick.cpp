@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "console/screen/errors.hpp"
-#include "console/fatal_error.hpp"
 #include "console/dos/host_name.hpp"
+#include "console/fatal_error.hpp"
+#include "console/screen/errors.hpp"
 #include "console/services/host_services.hpp"
 #include "console/terminal/tty/standard_descriptors.hpp"
 #include "console/terminal/tty/tty_terminal.hpp"

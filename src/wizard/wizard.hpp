@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/dos/channels.hpp"
 #include "console/console.hpp"
+#include "console/dos/channels.hpp"
 #include "console/screen/pc_colors.hpp"
 #include "console/shell/shell.hpp"
 #include "panelkit/field.hpp"

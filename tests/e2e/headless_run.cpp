@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/memory_terminal.hpp"
 #include "console/pictures/screen_text.hpp"
+#include "console/terminal/memory_terminal.hpp"
 #include "console/terminal/tty/key_decoder.hpp"
 #include "wizard/program.hpp"
 

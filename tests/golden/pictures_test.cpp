@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include "console/screen/cp437.hpp"
 #include "console/pictures/screen_text.hpp"
+#include "console/screen/cp437.hpp"
 #include "svg_text.hpp"
 #include "tools/shot/shot_run.hpp"
 

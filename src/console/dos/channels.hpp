@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "console/dos/drives.hpp"
-#include "console/screen/errors.hpp"
 #include "console/dos/host_files.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
 

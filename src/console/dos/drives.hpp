@@ -10,8 +10,8 @@
 
 #include "console/dos/dos_path.hpp"
 #include "console/dos/drive_folder.hpp"
-#include "console/screen/errors.hpp"
 #include "console/dos/host_files.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
 

@@ -14,8 +14,8 @@
 #define VOXPREP_HAVE_OPENAT2 1
 #endif
 
-#include "console/screen/errors.hpp"
 #include "console/dos/unique_fd.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
 namespace {

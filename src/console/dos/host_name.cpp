@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "console/dos/dos_path.hpp"
 #include "console/screen/ascii.hpp"
 #include "console/screen/cp437.hpp"
-#include "console/dos/dos_path.hpp"
 
 namespace vox {
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string_view>
 
-#include "console/screen/cp437.hpp"
 #include "console/pictures/glyph_shapes.hpp"
+#include "console/screen/cp437.hpp"
 
 namespace vox {
 namespace {

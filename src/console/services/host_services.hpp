@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "console/dos/channels.hpp"
 #include "console/console.hpp"
+#include "console/dos/channels.hpp"
 #include "console/dos/drives.hpp"
 #include "console/dos/host_files.hpp"
 #include "console/shell/shell.hpp"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen/errors.hpp"
 #include "console/pictures/screen_text.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
 namespace {
