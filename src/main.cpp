@@ -3,17 +3,26 @@
 
 #include <iostream>
 
+#include "console/services/settings_check.hpp"
 #include "console/terminal/tty/standard_descriptors.hpp"
 #include "console/terminal/tty/tty_terminal.hpp"
 #include "wizard/arguments.hpp"
 #include "wizard/program.hpp"
 
+extern char** environ;
+
 int main(int argc, char** argv) {
   vox::OpenStandardDescriptors();
   if (const auto status = vox::AnswerArguments(argc, argv, std::cout, std::cerr)) return *status;
+  const vox::HostSettings host = vox::HostSettings::FromProcess();
+  // A mistyped setting is named before the terminal is touched, not met at Data Write.
+  if (const auto refusal = vox::RefusedSetting(environ, host.startFolder)) {
+    std::cerr << "voxprep: " << *refusal << "\n";
+    return vox::kUsageStatus;
+  }
   // The terminal outlives the run: its destructor puts the modes back after every channel has
   // been closed, and leaves the last screen as it was.
   vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
   vox::SystemClock clock;
-  return vox::RunVoxprep(terminal, clock, vox::HostSettings::FromProcess());
+  return vox::RunVoxprep(terminal, clock, host);
 }

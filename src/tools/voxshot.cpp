@@ -9,6 +9,7 @@
 #include "console/pictures/screen_ansi.hpp"
 #include "console/pictures/screen_svg.hpp"
 #include "console/pictures/screen_text.hpp"
+#include "console/services/settings_check.hpp"
 #include "tools/shot/shot_options.hpp"
 #include "tools/shot/shot_run.hpp"
 #include "wizard/arguments.hpp"
@@ -17,8 +18,11 @@ namespace {
 
 constexpr int kScriptDisagrees = 1;
 
+constexpr std::string_view kName = "voxshot";
+
+// A refusal of something the command line names (a script, a folder): one line.
 int Refuse(const std::string& message) {
-  std::cerr << "voxshot: " << message << "\n";
+  std::cerr << kName << ": " << message << "\n";
   return vox::kUsageStatus;
 }
 
@@ -50,20 +54,20 @@ bool HasMarks(const std::vector<vox::ScriptStep>& steps) {
 
 }  // namespace
 
+extern char** environ;
+
 int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const auto answered =
+          vox::AnswerHelpOrVersion({kName, vox::kShotUsage}, args, std::cout, std::cerr)) {
+    return *answered;
+  }
   vox::ShotOptions options;
   try {
-    options = vox::ParseShotOptions(std::vector<std::string_view>(argv + 1, argv + argc));
+    options = vox::ParseShotOptions(args);
   } catch (const std::invalid_argument& error) {
-    return Refuse(std::string(error.what()) + " (see voxshot --help)");
-  }
-  if (options.action == vox::ShotOptions::Action::kHelp) {
-    std::cout << vox::kShotUsage;
-    return 0;
-  }
-  if (options.action == vox::ShotOptions::Action::kVersion) {
-    std::cout << "voxshot " << vox::Version() << "\n";
-    return 0;
+    std::cerr << vox::RefusalLine(kName, error.what());
+    return vox::kUsageStatus;
   }
 
   const std::string scriptName = options.script == "-" ? "standard input" : options.script;
@@ -89,7 +93,11 @@ int main(int argc, char** argv) {
   vox::ShotRun run;
   try {
     if (options.here) {
-      run = vox::RunKeyScript(steps, vox::HostSettings::FromProcess());
+      const vox::HostSettings host = vox::HostSettings::FromProcess();
+      if (const auto refusal = vox::RefusedSetting(environ, host.startFolder)) {
+        return Refuse(*refusal);
+      }
+      run = vox::RunKeyScript(steps, host);
     } else {
       const vox::StandInDrive drive;
       run = vox::RunKeyScript(steps, drive.settings());

@@ -49,24 +49,49 @@ std::string PrintableArgument(std::string_view text) {
 
 std::string_view Version() { return VOXPREP_VERSION; }
 
+std::string RefusalLine(std::string_view program, std::string_view why) {
+  std::string line(program);
+  line += ": ";
+  line += why;
+  line += " (see ";
+  line += program;
+  line += " --help)\n";
+  return line;
+}
+
+std::string UnknownArgument(std::string_view argument) {
+  const bool option = argument.size() > 1 && argument.front() == '-';
+  return std::string(option ? "unknown option '" : "unexpected argument '") +
+         PrintableArgument(argument) + "'";
+}
+
+std::optional<int> AnswerHelpOrVersion(const ProgramText& program,
+                                       const std::vector<std::string_view>& args, std::ostream& out,
+                                       std::ostream& err) {
+  for (const std::string_view argument : args) {
+    if (argument != "--help" && argument != "--version") continue;
+    if (args.size() > 1) {
+      err << RefusalLine(program.name, std::string(argument) + " takes no other argument");
+      return kUsageStatus;
+    }
+    if (argument == "--help") {
+      out << program.usage;
+    } else {
+      out << program.name << " " << Version() << "\n";
+    }
+    return 0;
+  }
+  return std::nullopt;
+}
+
 std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostream& out,
                                    std::ostream& err) {
-  if (argc <= 1) return std::nullopt;
-  const std::string_view argument = argv[1];
-  if (argc == 2 && argument == "--help") {
-    out << kUsage;
-    return 0;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return std::nullopt;
+  if (const auto answered = AnswerHelpOrVersion({"voxprep", kUsage}, args, out, err)) {
+    return answered;
   }
-  if (argc == 2 && argument == "--version") {
-    out << "voxprep " << Version() << "\n";
-    return 0;
-  }
-  if (argc > 2 && (argument == "--help" || argument == "--version")) {
-    err << "voxprep: " << argument << " takes no other argument (see voxprep --help)\n";
-  } else {
-    err << "voxprep: unknown argument '" << PrintableArgument(argument)
-        << "' (see voxprep --help)\n";
-  }
+  err << RefusalLine("voxprep", UnknownArgument(args.front()));
   return kUsageStatus;
 }
 

@@ -11,11 +11,13 @@ namespace {
 // Internal error: what a fault of the program itself is reported as.
 constexpr int kInternalError = 51;
 
+// The report ends the run with the error's number as the exit status, so that a script can
+// tell a failed installation from a finished one.
 int Report(Console& con, int number, const Site& site) {
   try {
     FatalError(con, number, site);
-  } catch (const ProgramEnd& end) {
-    return end.status;
+  } catch (const ProgramEnd&) {
+    return number;
   }
 }
 

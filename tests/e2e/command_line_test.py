@@ -1,5 +1,6 @@
-"""The command lines of the built programs: voxprep --help, --version and refused arguments;
-voxprep with no argument as before; voxshot's pictures, its refusals and its exit status."""
+"""The command lines of the built programs: --help, --version and refused arguments, alike in
+the three; settings refused before anything is drawn; voxprep with no argument as before;
+voxshot's pictures, its refusals and its exit status."""
 
 import os
 import shutil
@@ -11,11 +12,56 @@ from xml.etree import ElementTree
 
 VOXPREP = os.path.abspath(sys.argv[1])
 VOXSHOT = os.path.abspath(sys.argv[2])
+VOXPICK = os.path.abspath(sys.argv[3])
 SVG = "{http://www.w3.org/2000/svg}"
 
 
-def run(args, stdin=b"", cwd=None):
-    return subprocess.run(args, input=stdin, capture_output=True, cwd=cwd, timeout=30)
+def run(args, stdin=b"", cwd=None, env=None):
+    return subprocess.run(args, input=stdin, capture_output=True, cwd=cwd, timeout=30, env=env)
+
+
+class EveryProgramTest(unittest.TestCase):
+    def test_help_version_and_unknown_options_alike(self):
+        for program, name in ((VOXPREP, b"voxprep"), (VOXPICK, b"voxpick"), (VOXSHOT, b"voxshot")):
+            with self.subTest(program=name):
+                help_ = run([program, "--help"])
+                self.assertEqual((help_.returncode, help_.stderr), (0, b""))
+                self.assertTrue(help_.stdout.startswith(b"Usage: " + name + b" "))
+                self.assertIn(b"Exit status", help_.stdout)
+                version = run([program, "--version"])
+                self.assertEqual((version.returncode, version.stderr), (0, b""))
+                self.assertRegex(version.stdout, rb"^" + name + rb" \d+\.\d+\.\d+\n$")
+                unknown = run([program, "--frobnicate"])
+                self.assertEqual(unknown.returncode, 2)
+                self.assertEqual(unknown.stdout, b"")
+                self.assertEqual(unknown.stderr, name + b": unknown option '--frobnicate' (see "
+                                 + name + b" --help)\n")
+
+
+class SettingsTest(unittest.TestCase):
+    """A mistyped setting is refused in one line, status 2, before the terminal is touched."""
+
+    def test_each_bad_setting_is_named(self):
+        folder = tempfile.mkdtemp(prefix="voxprep-settings-")
+        self.addCleanup(shutil.rmtree, folder)
+        missing = os.path.join(folder, "no", "such", "folder")
+        cases = [
+            ({"VOXPREP_DRIVE_C": missing}, "VOXPREP_DRIVE_C=%s: the folder cannot be used" % missing),
+            ({"VOXPREP_DRIVE_7": folder}, "VOXPREP_DRIVE_7=%s: not a drive letter" % folder),
+            ({"COMSPEC": missing}, "COMSPEC=%s: the interpreter cannot be run" % missing),
+            ({"ESCDELAY": "soon"}, "ESCDELAY=soon: not a number of milliseconds"),
+        ]
+        for program, name in ((VOXPREP, "voxprep"), (VOXPICK, "voxpick")):
+            for settings, message in cases:
+                with self.subTest(program=name, settings=settings):
+                    env = dict(os.environ, **settings)
+                    result = run([program], stdin=b"\r", cwd=folder, env=env)
+                    self.assertEqual(result.returncode, 2)
+                    self.assertEqual(result.stdout, b"")  # nothing drawn
+                    self.assertTrue(result.stderr.decode().startswith(name + ": " + message),
+                                    result.stderr)
+                    self.assertEqual(result.stderr.count(b"\n"), 1)
+        self.assertEqual(os.listdir(folder), [])  # nothing written either
 
 
 class VoxprepTest(unittest.TestCase):
@@ -126,6 +172,11 @@ class VoxshotTest(unittest.TestCase):
         long_ = run([VOXSHOT, "-"], stdin=b"<Esc> more")
         self.assertEqual(long_.returncode, 1)
         self.assertIn(b"4 key(s) of the script unread", long_.stderr)
+
+    def test_a_fatal_error_is_the_status_of_the_run(self):
+        # MKDIR fails for a missing parent, then VOXRUN.CFG cannot be opened: Path not found.
+        result = run([VOXSHOT, "-"], stdin=b"<Enter>x10 <Esc> C:\\NOPE\\COMMS<Enter> k")
+        self.assertEqual(result.returncode, 76, result.stderr)
 
     def test_here_answers_the_wizard_in_the_current_folder(self):
         for name in ("VOXRUN.EXE", "QSHOW.EXE", "DOCUMENT.TXT", "INSTALL.TXT", "REGISTER.TXT"):

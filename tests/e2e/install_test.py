@@ -95,8 +95,8 @@ class InstallTest(unittest.TestCase):
             self.assertEqual(got[r][:80], want[r], "row %d after %r" % (r + 1, keys))
         return got
 
-    def assert_ended_cleanly(self):
-        self.assertEqual(self.pane.status(), 0)
+    def assert_ended_cleanly(self, status=0):
+        self.assertEqual(self.pane.status(), status)
         self.assertTrue(self.pane.modes_kept())
 
     def test_the_typical_run(self):
@@ -186,7 +186,7 @@ class InstallTest(unittest.TestCase):
         time.sleep(0.8)  # past the pause: a "k" taken as the answer would have ended the run
         self.assertFalse(os.path.exists(os.path.join(self.pane.work, "status")))
         self.pane.press_until_ended(text(b"k"))
-        self.assert_ended_cleanly()
+        self.assert_ended_cleanly(status=76)  # the report's error number: Path not found
         self.assertFalse(self.exists("NOPE"))
         self.assertFalse(self.exists("VOXRUN.CFG"))
 

@@ -66,5 +66,41 @@ TEST(Arguments, AnyOtherArgumentIsRefusedInOneLine) {
   }
 }
 
+// The other programs answer --help and --version, and refuse, in the same words.
+TEST(Arguments, EveryProgramAnswersHelpAndVersionAlike) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::optional<int> status;
+    std::string out, err;
+  };
+  const ProgramText pick{"voxpick", "Usage: voxpick [SPEC]\n"};
+  const std::string version = "voxpick " + std::string(Version()) + "\n";
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "Usage: voxpick [SPEC]\n", ""},
+      {{"--version"}, 0, version, ""},
+      {{"*.TXT"}, std::nullopt, "", ""},
+      {{}, std::nullopt, "", ""},
+      {{"*.TXT", "--help"},
+       kUsageStatus,
+       "",
+       "voxpick: --help takes no other argument (see voxpick --help)\n"},
+      {{"--version", "--version"},
+       kUsageStatus,
+       "",
+       "voxpick: --version takes no other argument (see voxpick --help)\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(AnswerHelpOrVersion(pick, c.args, out, err), c.status) << c.args.size();
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+  }
+  EXPECT_EQ(RefusalLine("voxshot", UnknownArgument("--frobnicate")),
+            "voxshot: unknown option '--frobnicate' (see voxshot --help)\n");
+  EXPECT_EQ(RefusalLine("voxpick", UnknownArgument("a\x1b")),
+            "voxpick: unexpected argument 'a?' (see voxpick --help)\n");
+  EXPECT_EQ(UnknownArgument("-"), "unexpected argument '-'");
+}
+
 }  // namespace
 }  // namespace vox::test

@@ -170,7 +170,7 @@ TEST(FullRun, ATrailingBackslashStillNamesTheFolder) {
 
 TEST(FullRun, AMissingParentFolderIsAFatalPathNotFoundBeforeAnythingIsWritten) {
   RunMachine m;
-  EXPECT_EQ(m.run(kToColours + kEsc + "C:\\NOPE\\COMMS\rk"), 0);
+  EXPECT_EQ(m.run(kToColours + kEsc + "C:\\NOPE\\COMMS\rk"), err::kPathNotFound);
   EXPECT_TRUE(m.ended);
   EXPECT_EQ(m.row(8, 1, 26), "Unable to create directory");
   const std::string report = m.row(12);
@@ -185,7 +185,7 @@ TEST(FullRun, APathThatWouldRedirectACommandIsABadFileNameBeforeAnyCommandRuns) 
   for (const char* path : {"C:\\X>VOXRUN.EXE", "C:\\X<>>VOXRUN.EXE", "C:\\X|>VOXRUN.EXE"}) {
     RunMachine m;
     m.c.write("VOXRUN.EXE", "the product");
-    EXPECT_EQ(m.run(kToColours + kEsc + path + "\rk"), 0);
+    EXPECT_EQ(m.run(kToColours + kEsc + path + "\rk"), err::kBadFileName);
     EXPECT_TRUE(m.ended);
     EXPECT_EQ(m.row(9).substr(0, 44), "Bad file name in module VOXPREP  at address ") << path;
     EXPECT_EQ(m.c.read("VOXRUN.EXE"), "the product") << path;
@@ -195,7 +195,7 @@ TEST(FullRun, APathThatWouldRedirectACommandIsABadFileNameBeforeAnyCommandRuns) 
 
 TEST(FullRun, WithRedirectedInputTheReportAsksForNoKey) {
   RunMachine m(/*interactive=*/false);
-  EXPECT_EQ(m.run(kToColours + kEsc + "C:\\NOPE\\COMMS\r"), 0);
+  EXPECT_EQ(m.run(kToColours + kEsc + "C:\\NOPE\\COMMS\r"), err::kPathNotFound);
   EXPECT_TRUE(m.ended);
   EXPECT_EQ(m.row(12).substr(0, 14), "Path not found");
   EXPECT_EQ(m.row(14).find("Hit any key"), std::string::npos);

@@ -15,7 +15,12 @@ HostSettings HostSettings::FromProcess() {
   std::error_code error;
   host.startFolder = std::filesystem::current_path(error);
   host.driveFolders = Drives::FoldersFromEnvironment(environ);
-  if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) host.comspec = comspec;
+  // The interpreter is started in the current DOS folder, which CD changes: a relative path is
+  // taken from where the program starts, once.
+  if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) {
+    const std::filesystem::path program(comspec);
+    host.comspec = (program.is_absolute() ? program : host.startFolder / program).string();
+  }
   return host;
 }
 

@@ -38,11 +38,6 @@ script is refused or a picture cannot be written.
 
 ShotOptions ParseShotOptions(const std::vector<std::string_view>& args) {
   ShotOptions options;
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
-    options.action =
-        args[0] == "--help" ? ShotOptions::Action::kHelp : ShotOptions::Action::kVersion;
-    return options;
-  }
   bool haveScript = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -61,7 +56,7 @@ ShotOptions ParseShotOptions(const std::vector<std::string_view>& args) {
     } else if (arg == "--here") {
       options.here = true;
     } else if (arg.starts_with("-") && arg != "-") {
-      throw std::invalid_argument("unknown option " + PrintableArgument(arg));
+      throw std::invalid_argument(UnknownArgument(arg));
     } else if (haveScript) {
       throw std::invalid_argument("one key script only");
     } else {

@@ -9,8 +9,6 @@ namespace vox {
 
 // What VOXSHOT's command line asks for.
 struct ShotOptions {
-  enum class Action { kRun, kHelp, kVersion };
-  Action action = Action::kRun;
   std::string script;     // the key script's file; "-" for standard input
   std::string outFolder;  // where the pictures go; empty for none
   bool ansi = false;      // the saved screens also to standard output, as ANSI text
@@ -20,7 +18,8 @@ struct ShotOptions {
   bool savesScreens() const { return !outFolder.empty() || ansi; }
 };
 
-// Reads the arguments after the program's name. Throws std::invalid_argument, whose message
+// Reads the arguments after the program's name, once --help and --version have been
+// answered. Throws std::invalid_argument, whose message
 // is one line, for anything it cannot take.
 ShotOptions ParseShotOptions(const std::vector<std::string_view>& args);
 

@@ -1,0 +1,102 @@
+#include "console/services/settings_check.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace vox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDrivePrefix = "VOXPREP_DRIVE_";
+constexpr long kLongestEscDelayMs = 10000;
+
+// A value as it can be shown on a terminal: no control character can reach it.
+std::string Shown(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
+std::string Refusal(std::string_view entry, std::string_view why) {
+  return Shown(entry) + ": " + std::string(why);
+}
+
+fs::path FromStart(const fs::path& startFolder, std::string_view value) {
+  const fs::path path{std::string(value)};
+  return path.is_absolute() ? path : startFolder / path;
+}
+
+std::optional<std::string> CheckDrive(std::string_view entry, std::string_view name,
+                                      std::string_view value, const fs::path& startFolder) {
+  const bool letter = name.size() == 1 &&
+                      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (!letter) return Refusal(entry, "not a drive letter (VOXPREP_DRIVE_A to VOXPREP_DRIVE_Z)");
+  if (value.empty()) return Refusal(entry, "names no folder");
+  struct stat info {};
+  if (stat(FromStart(startFolder, value).c_str(), &info) != 0) {
+    return Refusal(entry, std::string("the folder cannot be used: ") + std::strerror(errno));
+  }
+  if (!S_ISDIR(info.st_mode)) return Refusal(entry, "not a folder");
+  return std::nullopt;
+}
+
+// The interpreter is started by its path, with no search: it must be a file this user may run.
+std::optional<std::string> CheckInterpreter(std::string_view entry, std::string_view value,
+                                            const fs::path& startFolder) {
+  if (value.empty()) return std::nullopt;  // an empty COMSPEC is as good as none
+  const fs::path program = FromStart(startFolder, value);
+  struct stat info {};
+  if (stat(program.c_str(), &info) != 0) {
+    return Refusal(entry, std::string("the interpreter cannot be run: ") + std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return Refusal(entry, "the interpreter is not a program file");
+  if (access(program.c_str(), X_OK) != 0) {
+    return Refusal(entry, std::string("the interpreter cannot be run: ") + std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckEscDelay(std::string_view entry, std::string_view value) {
+  const std::string text(value);
+  char* end = nullptr;
+  errno = 0;
+  const long ms = std::strtol(text.c_str(), &end, 10);
+  const bool digitsOnly =
+      !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digitsOnly || errno != 0 || *end != '\0' || ms > kLongestEscDelayMs) {
+    return Refusal(entry, "not a number of milliseconds (0 to 10000)");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> RefusedSetting(char** environment, const fs::path& startFolder) {
+  for (char** it = environment; it && *it; ++it) {
+    const std::string_view entry = *it;
+    const auto equals = entry.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = entry.substr(0, equals);
+    const std::string_view value = entry.substr(equals + 1);
+    std::optional<std::string> refusal;
+    if (name.starts_with(kDrivePrefix)) {
+      refusal = CheckDrive(entry, name.substr(kDrivePrefix.size()), value, startFolder);
+    } else if (name == "COMSPEC") {
+      refusal = CheckInterpreter(entry, value, startFolder);
+    } else if (name == "ESCDELAY") {
+      refusal = CheckEscDelay(entry, value);
+    }
+    if (refusal) return refusal;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vox
