@@ -152,7 +152,7 @@ class VoxshotTest(unittest.TestCase):
         cases = [
             ([], "no key script given"),
             (["--out"], "--out needs a folder"),
-            (["--frobnicate", "x"], "unknown option --frobnicate"),
+            (["--frobnicate", "x"], "unknown option '--frobnicate'"),
             (["a", "b"], "one key script only"),
             ([self.path("missing.keys")], "cannot read"),
             (["-"], "the script saves screens: say where, with --out DIR or --ansi"),
