@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of VOXPREP (voxprep, voxpick, voxshot and their manual pages)
 # in build-package/, from a release build without the tests.
-#   --try   then, as root, installs it with dpkg -i, runs the installed voxprep --version and
+#   --try   then checks it with lintian (where lintian is installed: no error, no warning),
+#           and, as root, installs it with dpkg -i, runs the installed voxprep --version and
 #           finds its manual page, removes it with dpkg -r and checks that nothing is left
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,19 @@ fi
 package=$(ls "$build_dir"/voxprep_*.deb)
 echo "Package: $package"
 [ "${1:-}" = --try ] || exit 0
+
+if command -v lintian >/dev/null 2>&1; then
+  echo "lintian:"
+  lintian --fail-on error,warning "$package" 2>&1 | grep -v 'running with root privileges' || true
+  # Once more for the status alone: the filter above hides it.
+  lintian --fail-on error,warning "$package" >/dev/null 2>&1 || {
+    echo "lintian finds errors or warnings in $package" >&2
+    exit 1
+  }
+  echo "lintian: no error, no warning."
+else
+  echo "lintian is not installed: the package is not checked with it."
+fi
 
 if [ "$(id -u)" != 0 ]; then
   echo "--try installs the package: run it as root" >&2

@@ -33,8 +33,9 @@ Files written:
   FOLDER\TINTS.DAT          the default colour scheme, in the installation folder
   FOLDER\VOXRUN.EXE ...     the five product files, copied from the current DOS folder
 
-Exit status: 0 whenever the run ends (its last key, ESC, a reported fatal error);
-2 for a refused argument. More in voxprep(1).
+Exit status: 0 when the run ends (its last key, ESC); after a fatal error report, its
+error number (76 for "Path not found"); 2 for a refused argument or setting.
+More in voxprep(1).
 )";
 
 }  // namespace

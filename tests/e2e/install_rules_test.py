@@ -1,6 +1,8 @@
-"""`cmake --install` into a fresh prefix: the three programs and their manual pages in the
-usual folders; the installed programs run, and the manual pages name their version."""
+"""`cmake --install` into a fresh prefix: the three programs, their compressed manual pages,
+the changelog and the copyright in the usual folders; the installed programs run, and the
+manual pages name their version."""
 
+import gzip
 import os
 import shutil
 import subprocess
@@ -25,15 +27,17 @@ class InstallTest(unittest.TestCase):
         files = sorted(os.path.relpath(os.path.join(d, f), self.prefix)
                        for d, _, names in os.walk(self.prefix) for f in names)
         self.assertEqual(files, ["bin/voxpick", "bin/voxprep", "bin/voxshot",
-                                 "share/man/man1/voxpick.1", "share/man/man1/voxprep.1",
-                                 "share/man/man1/voxshot.1"])
+                                 "share/doc/voxprep/changelog.gz",
+                                 "share/doc/voxprep/copyright",
+                                 "share/man/man1/voxpick.1.gz", "share/man/man1/voxprep.1.gz",
+                                 "share/man/man1/voxshot.1.gz"])
         version = subprocess.run([os.path.join(self.prefix, "bin/voxprep"), "--version"],
                                  capture_output=True, check=True).stdout.decode().split()[1]
         shot = subprocess.run([os.path.join(self.prefix, "bin/voxshot"), "--version"],
                               capture_output=True, check=True).stdout.decode()
         self.assertEqual(shot, "voxshot %s\n" % version)
         for page in ("voxprep", "voxshot", "voxpick"):
-            with open(os.path.join(self.prefix, "share/man/man1", page + ".1")) as f:
+            with gzip.open(os.path.join(self.prefix, "share/man/man1", page + ".1.gz"), "rt") as f:
                 header = f.readline()
             self.assertTrue(header.startswith(".TH %s 1 " % page.upper()), header)
             self.assertIn('"voxprep %s"' % version, header)
@@ -55,7 +59,7 @@ class InstallTest(unittest.TestCase):
     @unittest.skipUnless(shutil.which("mandoc"), "mandoc is not installed")
     def test_mandoc_finds_nothing_to_say(self):
         for page in ("voxprep", "voxshot", "voxpick"):
-            path = os.path.join(self.prefix, "share/man/man1", page + ".1")
+            path = os.path.join(self.prefix, "share/man/man1", page + ".1.gz")
             result = subprocess.run(["mandoc", "-T", "lint", "-W", "style", path],
                                     capture_output=True)
             self.assertEqual(result.stdout + result.stderr, b"", page)

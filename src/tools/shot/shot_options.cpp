@@ -33,7 +33,8 @@ For example: @intro <Enter> <Space> @modem <Enter>x10 C:\COMMS<Enter> @datawrite
 
 Exit status: 0 when the program ended with the script's last key; 1 when the script ran
 out of keys first or still had keys when the program ended; 2 when the command line or the
-script is refused or a picture cannot be written.
+script is refused or a picture cannot be written; after a fatal error report, its error
+number, as for voxprep.
 )";
 
 ShotOptions ParseShotOptions(const std::vector<std::string_view>& args) {
