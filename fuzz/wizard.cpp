@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/fatal_error.hpp"
 #include "console/terminal/memory_terminal.hpp"
 #include "fuzz_support.hpp"
 #include "wizard/program.hpp"
@@ -69,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HostSettings host;
   host.startFolder = drive.drive;
   try {
-    Check(RunVoxprep(terminal, clock, host) == 0, "a run ended with a status other than 0");
+    // A run ends with 0, or after a fatal report with the number of an error it knows.
+    const int status = RunVoxprep(terminal, clock, host);
+    Check(status == 0 || ErrorMessage(status) != "Unprintable error",
+          "a run ended with a status that is no error number");
   } catch (const ScriptExhausted&) {
     // The keys ran out: the run stops where it waited.
   }

@@ -137,7 +137,7 @@ class OutputTest(EndTest):
         Pane.wait_for(lambda: "Disk full in module VOXPREP  at address" in pane.text())
         self.assertIn("Hit any key to return to system", pane.text())
         pane.press_until_ended(text(b"k"))  # what the report's pause drops
-        self.assert_terminal_back(pane)
+        self.assert_terminal_back(pane, status=61)  # Disk full
 
 
 class BlockedOutputTest(unittest.TestCase):

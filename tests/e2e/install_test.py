@@ -210,7 +210,7 @@ class InstallTest(unittest.TestCase):
                 self.assertIn("Path/File access error in module VOXPREP  at address ",
                               self.pane.text())
                 self.pane.press_until_ended(text(b"k"))  # what the report's pause drops
-                self.assert_ended_cleanly()
+                self.assert_ended_cleanly(status=75)  # Path/File access error
                 with open(victim, "rb") as f:
                     self.assertEqual(f.read(), b"victim data")
                 self.assertTrue(os.path.islink(os.path.join(self.folder, name)))
@@ -256,7 +256,7 @@ class InstallTest(unittest.TestCase):
         self.pane.wait_for(lambda: "in module VOXPREP" in self.pane.text())
         self.assertIn("Disk full in module VOXPREP  at address ", self.pane.text())
         self.pane.press_until_ended(text(b"k"))  # what the report's pause drops
-        self.assert_ended_cleanly()
+        self.assert_ended_cleanly(status=61)  # Disk full
         self.assertEqual(self.read("COMMS/VOXRUN.CFG"), old)
         self.assertEqual(sorted(os.listdir(comms)), [".filler", "VOXRUN.CFG"])
 

@@ -138,7 +138,7 @@ class WithoutATerminalTest(unittest.TestCase):
 
     def test_a_fatal_error_asks_for_no_key(self):
         result = self.run_piped(b"\r\r\r\r\r\r\r\r\r\r\x1bC:\\NO\\PE\r")
-        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.returncode, 76)  # Path not found
         screen = result.stdout.decode("utf-8")
         self.assertIn("Path not found in module VOXPREP  at address ", screen)
         self.assertNotIn("Hit any key", screen)
