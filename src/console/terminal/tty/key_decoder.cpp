@@ -31,6 +31,34 @@ std::size_t Utf8Length(unsigned char lead) {
   return 0;
 }
 
+// What the bytes at the start of `s` hold, read by the same strict reader as host names: a
+// well-formed character, the first bytes of one that a later read may complete, or bytes that
+// are no character (an overlong form, a surrogate, a stray continuation byte).
+enum class Utf8 { kCharacter, kPrefix, kInvalid };
+Utf8 ReadUtf8(std::string_view s, char32_t& cp, std::size_t& used) {
+  const std::size_t length = Utf8Length(static_cast<unsigned char>(s[0]));
+  if (length == 0) return Utf8::kInvalid;
+  if (s.size() >= length) {
+    std::size_t at = 0;
+    const std::optional<char32_t> read = NextCodePoint(s, at);
+    if (!read) return Utf8::kInvalid;
+    cp = *read;
+    used = at;
+    return Utf8::kCharacter;
+  }
+  // Cut short: it can still become a character when its lowest or its highest completion is
+  // one. The code points that share a prefix form one range, and the code points the reader
+  // refuses (overlong forms below, surrogates and those above U+10FFFF) are ranges too, so a
+  // prefix whose both ends are refused can only end refused.
+  for (const char fill : {'\x80', '\xBF'}) {
+    std::string whole(s);
+    whole.append(length - s.size(), fill);
+    std::size_t at = 0;
+    if (NextCodePoint(whole, at)) return Utf8::kPrefix;
+  }
+  return Utf8::kInvalid;
+}
+
 // How far a sequence's body (after "ESC [" or "ESC O") reaches: complete with its final byte,
 // not complete yet, or broken by a byte that cannot stand in it (the body before that byte is
 // dropped and decoding goes on at it).
@@ -170,17 +198,27 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
     } else if (s[1] == kEscChar || !altPrefix_) {
       out.push_back(Key::Char(kEsc));  // the first ESC stands alone
     } else {
-      // ESC and one more character: Alt with that key.
+      // ESC and one more character: Alt with that key. Alt with a character beyond ASCII is
+      // no PC key; ESC before bytes that are no character is dropped with them.
       const auto c = static_cast<unsigned char>(s[1]);
-      const std::size_t length = c >= 0x80 ? Utf8Length(c) : 1;
-      if (length == 0) {
+      if (c < 0x80) {
         used = 2;
-      } else if (s.size() < 1 + length) {
-        if (!final) return Parse::kIncomplete;
-        used = s.size();
+        Emit(AltKey(static_cast<char>(c)), out);
       } else {
-        used = 1 + length;
-        if (length == 1) Emit(AltKey(static_cast<char>(c)), out);
+        char32_t cp = 0;
+        std::size_t length = 0;
+        switch (ReadUtf8(s.substr(1), cp, length)) {
+          case Utf8::kCharacter:
+            used = 1 + length;
+            break;
+          case Utf8::kPrefix:
+            if (!final) return Parse::kIncomplete;
+            used = 1;
+            break;
+          case Utf8::kInvalid:
+            used = 1;
+            break;
+        }
       }
     }
   } else if (first == 0x7F) {
@@ -190,26 +228,20 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
   } else if (first < 0x80) {
     out.push_back(Key::Char(first));
   } else {
-    const std::size_t length = Utf8Length(first);
-    if (length == 0) {
-      used = 1;  // a stray continuation byte or an invalid lead
-    } else if (s.size() < length) {
-      if (!final) return Parse::kIncomplete;
-      used = s.size();
-    } else {
-      char32_t cp = first & (0xFF >> (length + 1));
-      used = length;
-      for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) {
-          used = i;  // broken: drop the lead and what followed it so far
-          break;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-      }
-      if (used == length) {
+    // Bytes that are no character are dropped one at a time, so that what follows a broken
+    // sequence is read as it would be without it.
+    char32_t cp = 0;
+    switch (ReadUtf8(s, cp, used)) {
+      case Utf8::kCharacter:
         if (auto code = UnicodeToCp437(cp)) out.push_back(Key::Char(*code));
-      }
+        break;
+      case Utf8::kPrefix:
+        if (!final) return Parse::kIncomplete;
+        used = 1;
+        break;
+      case Utf8::kInvalid:
+        used = 1;
+        break;
     }
   }
   pending_.erase(0, used);

@@ -72,7 +72,59 @@ TEST(KeyDecoder, TypedNonAsciiCharactersBecomeTheirCodePageByte) {
        "\xC3"
        "a",
        {C('a')}},
+      {"four bytes, no cp437 glyph", "\xF0\x9F\x98\x80", {}},
   });
+}
+
+TEST(KeyDecoder, BytesThatAreNoCharacterAreNoKey) {
+  // Read as strictly as host names: each of these once became a letter or a glyph.
+  ExpectCases({
+      {"overlong A (three bytes)", "\xE0\x81\x81", {}},
+      {"overlong A (two bytes)", "\xC1\x81", {}},
+      {"overlong slash (four bytes)", "\xF0\x80\x80\xAF", {}},
+      {"surrogate", "\xED\xA0\x80", {}},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", {}},
+      {"lead byte that leads nothing", "\xFF", {}},
+      {"stray continuation bytes", "\x80\xBF", {}},
+      {"overlong, then a letter", "\xE0\x81\x81z", {C('z')}},
+      {"surrogate, then a key", "\xED\xA0\x80\x1b[A", {X(72)}},
+      {"alt with an overlong form", "\x1b\xE0\x81\x81", {}},
+      {"alt with a stray byte, then a letter", "\x1b\x80q", {C('q')}},
+  });
+}
+
+TEST(KeyDecoder, ACharacterCutAcrossReadsWaitsForItsRest) {
+  struct Split {
+    const char* name;
+    std::string first, second;
+    std::vector<Key> keys;
+  };
+  const Split splits[] = {
+      {"e acute after its lead", "\xC3", "\xA9", {C(0x82)}},
+      {"light shade after two bytes", "\xE2\x96", "\x91", {C(0xB0)}},
+      {"a prefix that can only end overlong", "\xE0\x81", "\x81z", {C('z')}},
+      {"a surrogate's prefix", "\xED\xA0", "\x80z", {C('z')}},
+      {"a lead, then a letter", "\xC3", "a", {C('a')}},
+  };
+  for (const Split& k : splits) {
+    KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+    std::vector<Key> keys;
+    decoder.feed(k.first, 0, keys);
+    decoder.feed(k.second, 1, keys);
+    decoder.expire(1 + kDelay, keys);
+    EXPECT_EQ(Describe(keys), Describe(k.keys)) << k.name;
+  }
+  // A well-formed beginning waits only as long as a lone ESC does, then is dropped.
+  KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+  std::vector<Key> keys;
+  decoder.feed("\xE2\x96", 0, keys);
+  EXPECT_EQ(decoder.deadline(), kDelay);
+  decoder.expire(kDelay, keys);
+  decoder.feed(
+      "\x91"
+      "a",
+      kDelay + 1, keys);
+  EXPECT_EQ(Describe(keys), Describe({C('a')}));
 }
 
 TEST(KeyDecoder, CursorBlockFromEveryTerminal) {
@@ -247,6 +299,7 @@ TEST(KeyDecoder, WhereTheReadsAreCutChangesNoKey) {
       "\x1b[" + std::string(40, '1') + "~a",
       "a\x1b[1;5D\x1bOP\x1b[15~\xc3\xa9\x1b\x1bx",
       "A\x1b[0000040045707183400457071831 1:59511:59581354\x94\xa2",
+      "\xE0\x81\x81\xC3\xA9\xED\xA0\x80\xF0\x9F\x98\x80x\x1b\xE2\x96\x91",
   };
   for (const std::string& bytes : inputs) {
     for (KeyProfile profile : {KeyProfile::kXterm, KeyProfile::kRxvt}) {
