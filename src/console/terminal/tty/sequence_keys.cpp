@@ -141,6 +141,32 @@ std::optional<Key> TildeKey(int n, int mods, KeyProfile profile) {
   return std::nullopt;
 }
 
+// st's editing keys where the keypad is not in application mode: it sends the editing
+// commands the keys name (Insert sets insert mode, Delete deletes a character, Shift+Home
+// erases the screen...), which no other terminal sends as keys.
+std::optional<Key> EditingKey(std::string_view params, char final) {
+  struct Form {
+    std::string_view params;
+    char final;
+    Key key;
+  };
+  static constexpr Form kForms[] = {
+      {"4", 'h', Key::Extended(kInsKey.plain)},   // Insert
+      {"4", 'l', Key::Extended(kInsKey.plain)},   // Shift+Insert
+      {"", 'L', Key::Extended(kInsKey.ctrl)},     // Ctrl+Insert
+      {"", 'P', Key::Extended(kDelKey.plain)},    // Delete
+      {"2", 'K', Key::Extended(kDelKey.plain)},   // Shift+Delete
+      {"", 'M', Key::Extended(kDelKey.ctrl)},     // Ctrl+Delete
+      {"2", 'J', Key::Extended(kHomeKey.plain)},  // Shift+Home
+      {"", 'K', Key::Extended(kEndKey.plain)},    // Shift+End
+      {"", 'J', Key::Extended(kEndKey.ctrl)},     // Ctrl+End
+  };
+  for (const Form& form : kForms) {
+    if (form.params == params && form.final == final) return form.key;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Key> CsiKey(std::string_view body, KeyProfile profile) {
@@ -155,6 +181,7 @@ std::optional<Key> CsiKey(std::string_view body, KeyProfile profile) {
   if (!paramText.empty() && std::string_view("<=>?").find(paramText[0]) != std::string_view::npos) {
     return std::nullopt;
   }
+  if (const std::optional<Key> key = EditingKey(paramText, final)) return key;
   const std::optional<std::vector<int>> params = Parameters(paramText);
   if (!params) return std::nullopt;
   const int mods = ModifierBits(*params);

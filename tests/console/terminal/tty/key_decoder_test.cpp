@@ -194,6 +194,46 @@ TEST(KeyDecoder, FunctionKeysAndTheirModifiers) {
   });
 }
 
+TEST(KeyDecoder, TheEditingKeysOfEveryStockTerminal) {
+  ExpectCases({
+      // st, its keypad not in application mode: the editing commands the keys name.
+      {"st insert", "\x1b[4h", {X(82)}},
+      {"st shift+insert", "\x1b[4l", {X(82)}},
+      {"st ctrl+insert", "\x1b[L", {X(146)}},
+      {"st delete", "\x1b[P", {X(83)}},
+      {"st shift+delete", "\x1b[2K", {X(83)}},
+      {"st ctrl+delete", "\x1b[M", {X(147)}},
+      {"st home", "\x1b[H", {X(71)}},
+      {"st shift+home", "\x1b[2J", {X(71)}},
+      {"st end", "\x1b[4~", {X(79)}},
+      {"st shift+end", "\x1b[K", {X(79)}},
+      {"st ctrl+end", "\x1b[J", {X(117)}},
+      {"st keypad centre", "\x1b[E", {X(76)}},
+      // st in application mode, xterm, VTE, alacritty, konsole, foot, kitty without its
+      // protocol: the VT220 numbers.
+      {"insert", "\x1b[2~", {X(82)}},
+      {"shift+insert", "\x1b[2;2~", {X(82)}},
+      {"ctrl+insert", "\x1b[2;5~", {X(146)}},
+      {"delete", "\x1b[3~", {X(83)}},
+      {"ctrl+delete", "\x1b[3;5~", {X(147)}},
+      {"alt+delete", "\x1b[3;3~", {X(163)}},
+      {"application home", "\x1b[1~", {X(71)}},
+      {"ctrl+end", "\x1b[1;5F", {X(117)}},
+      {"kitty shift+F3 (not the cursor report's shape)", "\x1b[13;2~", {X(86)}},
+      {"keypad enter in application mode", "\x1bOM", {C(13)}},
+      {"keypad plus in application mode", "\x1bOk", {C('+')}},
+      {"keypad 7 in application mode", "\x1bOw", {C('7')}},
+      // rxvt-unicode: shifted keys end in $, controlled ones in ^.
+      {"rxvt home", "\x1b[7~", {X(71)}},
+      {"rxvt shift+home", "\x1b[7$", {X(71)}},
+      {"rxvt ctrl+home", "\x1b[7^", {X(119)}},
+      {"rxvt ctrl+end", "\x1b[8^", {X(117)}},
+      {"rxvt shift+delete", "\x1b[3$", {X(83)}},
+      {"rxvt ctrl+delete", "\x1b[3^", {X(147)}},
+      {"rxvt ctrl+right", "\x1bOc", {X(116)}},
+  });
+}
+
 TEST(KeyDecoder, RxvtAndPuttyShiftTheFunctionKeysDifferently) {
   ExpectCases(
       {
