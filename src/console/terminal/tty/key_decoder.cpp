@@ -1,14 +1,21 @@
 #include "console/terminal/tty/key_decoder.hpp"
 
+#include <algorithm>
+
 #include "console/screen/cp437.hpp"
+#include "console/terminal/tty/reported_keys.hpp"
 #include "console/terminal/tty/sequence_keys.hpp"
 
 namespace vox {
 namespace {
 
 constexpr char kEscChar = '\x1b';
-// Longer than any key sequence; a run of parameter bytes beyond it is garbage.
-constexpr std::size_t kLongestSequence = 32;
+// Longer than any key sequence and any answer the program asks for (xterm's device
+// attributes take some 50 bytes); a run of parameter bytes beyond it is garbage.
+constexpr std::size_t kLongestSequence = 128;
+// A bracketed paste: CSI 200~, the text, CSI 201~.
+constexpr std::string_view kPasteStart = "200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool IsParameterByte(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -18,6 +25,7 @@ bool IsIntermediateByte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b >= 0x20 && b <= 0x2F;
 }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFinalByte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b >= 0x40 && b <= 0x7E;
@@ -75,8 +83,11 @@ Extent CsiExtent(std::string_view s, std::size_t at) {
   }
   for (std::size_t i = at; i < s.size(); ++i) {
     const char b = s[i];
-    // rxvt ends shifted keys with '$', which is an intermediate byte elsewhere.
-    if ((b == '$' && i > at) || IsFinalByte(b)) return {Extent::kComplete, i - at + 1};
+    // rxvt ends shifted keys with '$', which is an intermediate byte elsewhere: in a mode's
+    // report (CSI ? 2026 ; 2 $ y), for one.
+    if ((b == '$' && i > at && IsDigit(s[at])) || IsFinalByte(b)) {
+      return {Extent::kComplete, i - at + 1};
+    }
     if (!IsParameterByte(b) && !IsIntermediateByte(b)) return {Extent::kBroken, i - at};
     if (i - at >= kLongestSequence) {
       // Garbage: swallow the rest of its parameters and its final byte too.
@@ -103,8 +114,34 @@ Extent Ss3Extent(std::string_view s, std::size_t at) {
   return {Extent::kIncomplete, 0};
 }
 
-void Emit(std::optional<Key> key, std::vector<Key>& out) {
-  if (key) out.push_back(*key);
+void Emit(std::optional<Key> key, std::vector<Input>& out) {
+  if (key) out.push_back(Input::OfKey(*key));
+}
+
+// The longest suffix of `s` that may be the start of the paste's end.
+std::size_t PasteEndPrefix(std::string_view s) {
+  for (std::size_t n = std::min(s.size(), kPasteEnd.size() - 1); n > 0; --n) {
+    if (s.substr(s.size() - n) == kPasteEnd.substr(0, n)) return n;
+  }
+  return 0;
+}
+
+// Keys alone, for the readers that take nothing else.
+void AppendKeys(const std::vector<Input>& inputs, std::vector<Key>& out) {
+  for (const Input& input : inputs) {
+    switch (input.kind) {
+      case Input::Kind::kKey:
+      case Input::Kind::kSignalKey:
+        out.push_back(input.key);
+        break;
+      case Input::Kind::kPaste:
+        for (const char c : input.text) out.push_back(Key::Char(static_cast<std::uint8_t>(c)));
+        break;
+      case Input::Kind::kAnswer:
+        if (input.answerIsKey) out.push_back(input.key);
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -116,32 +153,116 @@ KeyProfile ProfileForTerm(std::string_view term) {
   return KeyProfile::kXterm;
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& out) {
+std::string PastedCharacters(std::string_view utf8) {
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> cp = NextCodePoint(utf8, at);
+    if (!cp) {
+      ++at;  // no character: dropped byte by byte, as typed
+      continue;
+    }
+    if (*cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) continue;
+    const std::optional<std::uint8_t> code = UnicodeToCp437(*cp);
+    if (code && *code >= 0x20 && *code != 0x7F) text += static_cast<char>(*code);
+  }
+  return text;
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Input>& out) {
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByteMs_ = nowMs;
   drain(false, out);
 }
 
-void KeyDecoder::expire(std::int64_t nowMs, std::vector<Key>& out) {
-  if (!pending_.empty() && nowMs - lastByteMs_ >= escDelayMs_) drain(true, out);
+void KeyDecoder::expire(std::int64_t nowMs, std::vector<Input>& out) {
+  if (const std::optional<std::int64_t> due = deadline(); due && nowMs >= *due) drain(true, out);
 }
 
-void KeyDecoder::flush(std::vector<Key>& out) { drain(true, out); }
+void KeyDecoder::flush(std::vector<Input>& out) {
+  drain(true, out);
+  if (inPaste_) endPaste(out);  // the input ended inside a paste
+}
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
-  if (pending_.empty()) return std::nullopt;
+  if (pending_.empty() || inPaste_ || waitsWithoutLimit()) return std::nullopt;
   return lastByteMs_ + escDelayMs_;
 }
 
-void KeyDecoder::drain(bool final, std::vector<Key>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& out) {
+  std::vector<Input> inputs;
+  feed(bytes, nowMs, inputs);
+  AppendKeys(inputs, out);
+}
+
+void KeyDecoder::expire(std::int64_t nowMs, std::vector<Key>& out) {
+  std::vector<Input> inputs;
+  expire(nowMs, inputs);
+  AppendKeys(inputs, out);
+}
+
+void KeyDecoder::flush(std::vector<Key>& out) {
+  std::vector<Input> inputs;
+  flush(inputs);
+  AppendKeys(inputs, out);
+}
+
+bool KeyDecoder::waitsWithoutLimit() const {
+  if (answerWait_ == AnswerWait::kNone) return false;
+  const std::string_view s = pending_;
+  if (s == "\x1b" || s == "\x1b\x1b") return answerWait_ == AnswerWait::kNow;
+  // ESC [ and parameters: the first part of an answer, or of a key that a read cut.
+  const std::size_t body = s.rfind("\x1b[", 1) == 1 ? 3 : s.rfind("\x1b[", 0) == 0 ? 2 : 0;
+  if (body == 0) return false;
+  for (std::size_t i = body; i < s.size(); ++i) {
+    if (!IsParameterByte(s[i]) && !IsIntermediateByte(s[i])) return false;
+  }
+  return true;
+}
+
+void KeyDecoder::drain(bool final, std::vector<Input>& out) {
   if (final) skippingGarbage_ = false;  // what comes after a pause is new
   while (!pending_.empty()) {
-    if (parseOne(final, out) == Parse::kIncomplete) return;
+    const Parse parse = inPaste_ ? parsePaste(final, out) : parseOne(final, out);
+    if (parse == Parse::kIncomplete) return;
   }
 }
 
-std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std::vector<Key>& out) {
+KeyDecoder::Parse KeyDecoder::parsePaste(bool final, std::vector<Input>& out) {
+  const std::string_view s = pending_;
+  const std::size_t room = kLongestPaste - paste_.size();
+  const std::size_t end = s.find(kPasteEnd);
+  if (end != std::string_view::npos && end <= room) {
+    paste_.append(s.substr(0, end));
+    pending_.erase(0, end + kPasteEnd.size());
+    endPaste(out);
+    return Parse::kDone;
+  }
+  // What is surely pasted text: all but what may yet be the start of the end.
+  const std::size_t text = end != std::string_view::npos ? end
+                           : final                       ? s.size()
+                                                         : s.size() - PasteEndPrefix(s);
+  if (text > room) {
+    // A paste whose end never comes ends at its longest; what follows is typed again.
+    paste_.append(s.substr(0, room));
+    pending_.erase(0, room);
+    endPaste(out);
+    return Parse::kDone;
+  }
+  paste_.append(s.substr(0, text));
+  pending_.erase(0, text);
+  return pending_.empty() ? Parse::kDone : Parse::kIncomplete;
+}
+
+void KeyDecoder::endPaste(std::vector<Input>& out) {
+  inPaste_ = false;
+  std::string text = PastedCharacters(paste_);
+  paste_.clear();
+  if (!text.empty()) out.push_back(Input{Input::Kind::kPaste, false, Key{}, std::move(text)});
+}
+
+std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final,
+                                      std::vector<Input>& out) {
   const std::string_view s = pending_;
   const bool csi = s[at + 1] == '[';
   const std::size_t body = at + 2;
@@ -149,8 +270,29 @@ std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std:
   switch (extent.kind) {
     case Extent::kComplete: {
       const std::string_view text = s.substr(body, extent.length);
-      std::optional<Key> key = csi ? CsiKey(text, profile_) : Ss3Key(text);
-      Emit(alt ? WithAlt(key) : key, out);
+      if (!csi) {
+        const std::optional<Key> key = Ss3Key(text);
+        Emit(alt ? WithAlt(key) : key, out);
+      } else if (IsAnswerShaped(text) || text == kPasteStart) {
+        // Never Alt with a key: the ESC before it was typed on its own.
+        if (alt) out.push_back(Input::OfKey(Key::Char(kEsc)));
+        if (text == kPasteStart) {
+          inPaste_ = true;
+        } else {
+          Input answer{Input::Kind::kAnswer, false, Key{}, std::string(text)};
+          if (const std::optional<Key> key = CsiKey(text, profile_, kittyKeys_)) {
+            answer.answerIsKey = true;
+            answer.key = *key;
+          }
+          out.push_back(std::move(answer));
+        }
+      } else if (std::optional<Input> reported = ReportedKey(text)) {
+        if (alt) out.push_back(Input::OfKey(Key::Char(kEsc)));
+        out.push_back(std::move(*reported));
+      } else {
+        const std::optional<Key> key = CsiKey(text, profile_, kittyKeys_);
+        Emit(alt ? WithAlt(key) : key, out);
+      }
       return body + extent.length;
     }
     case Extent::kBroken:
@@ -163,11 +305,12 @@ std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std:
   }
   if (!final) return 0;
   // Nothing more came. "ESC O" alone was Alt+O; anything else cut short is dropped whole.
-  if (!csi && !alt && s.size() == body) out.push_back(Key::Extended(AltScanCode('O')));
+  if (!csi && !alt && s.size() == body)
+    out.push_back(Input::OfKey(Key::Extended(AltScanCode('O'))));
   return s.size();
 }
 
-KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
+KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
   if (skippingGarbage_) {
     std::size_t n = 0;
     while (n < pending_.size() &&
@@ -191,12 +334,12 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
     if (s.size() == 1 || (s.size() == 2 && s[1] == kEscChar)) {
       // A lone ESC, or ESC ESC that may yet become Alt with a sequence.
       if (!final) return Parse::kIncomplete;
-      out.push_back(Key::Char(kEsc));
+      out.push_back(Input::OfKey(Key::Char(kEsc)));
     } else if (introducesSequence || altSequence) {
       used = parseSequence(altSequence ? 1 : 0, altSequence, final, out);
       if (used == 0) return Parse::kIncomplete;
     } else if (s[1] == kEscChar || !altPrefix_) {
-      out.push_back(Key::Char(kEsc));  // the first ESC stands alone
+      out.push_back(Input::OfKey(Key::Char(kEsc)));  // the first ESC stands alone
     } else {
       // ESC and one more character: Alt with that key. Alt with a character beyond ASCII is
       // no PC key; ESC before bytes that are no character is dropped with them.
@@ -222,18 +365,25 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
       }
     }
   } else if (first == 0x7F) {
-    out.push_back(Key::Char(kBackspace));
+    out.push_back(Input::OfKey(Key::Char(kBackspace)));
   } else if (first == 0) {
-    out.push_back(Key::Extended(scan::kCtrl2));  // Ctrl+2 (and Ctrl+Space, Ctrl+@)
+    out.push_back(Input::OfKey(Key::Extended(scan::kCtrl2)));  // Ctrl+2 (and Ctrl+Space, Ctrl+@)
   } else if (first < 0x80) {
-    out.push_back(Key::Char(first));
+    out.push_back(Input::OfKey(Key::Char(first)));
   } else {
     // Bytes that are no character are dropped one at a time, so that what follows a broken
     // sequence is read as it would be without it.
     char32_t cp = 0;
     switch (ReadUtf8(s, cp, used)) {
       case Utf8::kCharacter:
-        if (auto code = UnicodeToCp437(cp)) out.push_back(Key::Char(*code));
+        if (metaAsAlt_ && cp >= 0x80 && cp <= 0xFF) {
+          // The 8-bit meta form: the key's character with bit 7 set.
+          if (const std::optional<Key> key = AltKey(static_cast<char>(cp - 0x80))) {
+            out.push_back(Input::OfKey(*key));
+            break;
+          }
+        }
+        if (auto code = UnicodeToCp437(cp)) out.push_back(Input::OfKey(Key::Char(*code)));
         break;
       case Utf8::kPrefix:
         if (!final) return Parse::kIncomplete;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/tty/decoded_inputs.hpp"
+
 namespace vox::test {
 namespace {
 
@@ -18,18 +20,6 @@ std::vector<Key> Decode(const std::string& bytes, KeyProfile profile = KeyProfil
   decoder.expire(kDelay, keys);
   return keys;
 }
-
-std::string Describe(const std::vector<Key>& keys) {
-  std::string text;
-  for (Key k : keys) {
-    text += k.isExtended() ? "x" + std::to_string(k.scan) : "c" + std::to_string(k.ch);
-    text += ' ';
-  }
-  return text;
-}
-
-Key X(int scanCode) { return Key::Extended(static_cast<std::uint8_t>(scanCode)); }
-Key C(int ch) { return Key::Char(static_cast<std::uint8_t>(ch)); }
 
 struct Case {
   const char* name;
@@ -290,7 +280,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
       {"parameters too large", "\x1b[99999999~", {}},
       {"broken by a control character", "\x1b[1\x01", {C(1)}},
       {"cut short, then nothing", "\x1b[1;5", {}},
-      {"garbage too long", "\x1b[" + std::string(40, '1') + "~a", {C('a')}},
+      {"garbage too long", "\x1b[" + std::string(140, '1') + "~a", {C('a')}},
       {"sequence then text", "\x1b[Ahi", {X(72), C('h'), C('i')}},
       {"two escapes", "\x1b\x1b", {C(27), C(27)}},
       {"escape then a sequence's start", "\x1b\x1bx", {C(27), X(45)}},
@@ -336,7 +326,7 @@ TEST(KeyDecoder, WhereTheReadsAreCutChangesNoKey) {
   // The last was found by fuzzing: garbage longer than any sequence, cut by a read, left its
   // tail to be read as typed characters.
   const std::string inputs[] = {
-      "\x1b[" + std::string(40, '1') + "~a",
+      "\x1b[" + std::string(140, '1') + "~a",
       "a\x1b[1;5D\x1bOP\x1b[15~\xc3\xa9\x1b\x1bx",
       "A\x1b[0000040045707183400457071831 1:59511:59581354\x94\xa2",
       "\xE0\x81\x81\xC3\xA9\xED\xA0\x80\xF0\x9F\x98\x80x\x1b\xE2\x96\x91",
