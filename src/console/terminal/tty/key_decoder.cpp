@@ -1,8 +1,7 @@
 #include "console/terminal/tty/key_decoder.hpp"
 
-#include <algorithm>
-
 #include "console/screen/cp437.hpp"
+#include "console/terminal/tty/bracketed_paste.hpp"
 #include "console/terminal/tty/reported_keys.hpp"
 #include "console/terminal/tty/sequence_keys.hpp"
 
@@ -13,9 +12,6 @@ constexpr char kEscChar = '\x1b';
 // Longer than any key sequence and any answer the program asks for (xterm's device
 // attributes take some 50 bytes); a run of parameter bytes beyond it is garbage.
 constexpr std::size_t kLongestSequence = 128;
-// A bracketed paste: CSI 200~, the text, CSI 201~.
-constexpr std::string_view kPasteStart = "200~";
-constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool IsParameterByte(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -118,14 +114,6 @@ void Emit(std::optional<Key> key, std::vector<Input>& out) {
   if (key) out.push_back(Input::OfKey(*key));
 }
 
-// The longest suffix of `s` that may be the start of the paste's end.
-std::size_t PasteEndPrefix(std::string_view s) {
-  for (std::size_t n = std::min(s.size(), kPasteEnd.size() - 1); n > 0; --n) {
-    if (s.substr(s.size() - n) == kPasteEnd.substr(0, n)) return n;
-  }
-  return 0;
-}
-
 // Keys alone, for the readers that take nothing else.
 void AppendKeys(const std::vector<Input>& inputs, std::vector<Key>& out) {
   for (const Input& input : inputs) {
@@ -153,21 +141,6 @@ KeyProfile ProfileForTerm(std::string_view term) {
   return KeyProfile::kXterm;
 }
 
-std::string PastedCharacters(std::string_view utf8) {
-  std::string text;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> cp = NextCodePoint(utf8, at);
-    if (!cp) {
-      ++at;  // no character: dropped byte by byte, as typed
-      continue;
-    }
-    if (*cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) continue;
-    const std::optional<std::uint8_t> code = UnicodeToCp437(*cp);
-    if (code && *code >= 0x20 && *code != 0x7F) text += static_cast<char>(*code);
-  }
-  return text;
-}
-
 void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Input>& out) {
   if (bytes.empty()) return;
   pending_.append(bytes);
@@ -179,10 +152,7 @@ void KeyDecoder::expire(std::int64_t nowMs, std::vector<Input>& out) {
   if (const std::optional<std::int64_t> due = deadline(); due && nowMs >= *due) drain(true, out);
 }
 
-void KeyDecoder::flush(std::vector<Input>& out) {
-  drain(true, out);
-  if (inPaste_) endPaste(out);  // the input ended inside a paste
-}
+void KeyDecoder::flush(std::vector<Input>& out) { drain(true, out); }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
   if (pending_.empty() || inPaste_ || waitsWithoutLimit()) return std::nullopt;
@@ -211,9 +181,16 @@ bool KeyDecoder::waitsWithoutLimit() const {
   if (answerWait_ == AnswerWait::kNone) return false;
   const std::string_view s = pending_;
   if (s == "\x1b" || s == "\x1b\x1b") return answerWait_ == AnswerWait::kNow;
-  // ESC [ and parameters: the first part of an answer, or of a key that a read cut.
-  const std::size_t body = s.rfind("\x1b[", 1) == 1 ? 3 : s.rfind("\x1b[", 0) == 0 ? 2 : 0;
-  if (body == 0) return false;
+  // ESC [ and parameters (with the ESC typed before, perhaps): the first part of an answer,
+  // or of a key that a read cut.
+  std::size_t body = 0;
+  if (s.substr(0, 2) == "\x1b[") {
+    body = 2;
+  } else if (s.substr(0, 3) == "\x1b\x1b[") {
+    body = 3;
+  } else {
+    return false;
+  }
   for (std::size_t i = body; i < s.size(); ++i) {
     if (!IsParameterByte(s[i]) && !IsIntermediateByte(s[i])) return false;
   }
@@ -222,43 +199,20 @@ bool KeyDecoder::waitsWithoutLimit() const {
 
 void KeyDecoder::drain(bool final, std::vector<Input>& out) {
   if (final) skippingGarbage_ = false;  // what comes after a pause is new
-  while (!pending_.empty()) {
+  while (!pending_.empty() || (final && inPaste_)) {
     const Parse parse = inPaste_ ? parsePaste(final, out) : parseOne(final, out);
     if (parse == Parse::kIncomplete) return;
   }
 }
 
 KeyDecoder::Parse KeyDecoder::parsePaste(bool final, std::vector<Input>& out) {
-  const std::string_view s = pending_;
-  const std::size_t room = kLongestPaste - paste_.size();
-  const std::size_t end = s.find(kPasteEnd);
-  if (end != std::string_view::npos && end <= room) {
-    paste_.append(s.substr(0, end));
-    pending_.erase(0, end + kPasteEnd.size());
-    endPaste(out);
-    return Parse::kDone;
-  }
-  // What is surely pasted text: all but what may yet be the start of the end.
-  const std::size_t text = end != std::string_view::npos ? end
-                           : final                       ? s.size()
-                                                         : s.size() - PasteEndPrefix(s);
-  if (text > room) {
-    // A paste whose end never comes ends at its longest; what follows is typed again.
-    paste_.append(s.substr(0, room));
-    pending_.erase(0, room);
-    endPaste(out);
-    return Parse::kDone;
-  }
-  paste_.append(s.substr(0, text));
-  pending_.erase(0, text);
-  return pending_.empty() ? Parse::kDone : Parse::kIncomplete;
-}
-
-void KeyDecoder::endPaste(std::vector<Input>& out) {
+  const BracketedPaste::Taken taken = paste_.take(pending_, final);
+  pending_.erase(0, taken.used);
+  if (!taken.ended) return pending_.empty() ? Parse::kDone : Parse::kIncomplete;
   inPaste_ = false;
-  std::string text = PastedCharacters(paste_);
-  paste_.clear();
+  std::string text = paste_.finish();
   if (!text.empty()) out.push_back(Input{Input::Kind::kPaste, false, Key{}, std::move(text)});
+  return Parse::kDone;
 }
 
 std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/screen/keys.hpp"
+#include "console/terminal/tty/bracketed_paste.hpp"
 
 namespace vox {
 
@@ -66,10 +67,6 @@ class KeyDecoder {
   KeyDecoder(KeyProfile profile, int escDelayMs, bool altPrefix = true)
       : profile_(profile), escDelayMs_(escDelayMs), altPrefix_(altPrefix) {}
 
-  // A paste whose end never comes ends after this many bytes, far more than any field takes;
-  // what follows is read as typed.
-  static constexpr std::size_t kLongestPaste = 16384;
-
   void feed(std::string_view bytes, std::int64_t nowMs, std::vector<Input>& out);
   // Decides what waiting has made clear: a lone ESC, an Alt key, a broken sequence dropped.
   void expire(std::int64_t nowMs, std::vector<Input>& out);
@@ -100,7 +97,6 @@ class KeyDecoder {
   std::size_t parseSequence(std::size_t at, bool alt, bool final, std::vector<Input>& out);
   // Inside a bracketed paste: takes what belongs to it.
   Parse parsePaste(bool final, std::vector<Input>& out);
-  void endPaste(std::vector<Input>& out);
   void drain(bool final, std::vector<Input>& out);
   // What is pending waits for more bytes without a limit in time.
   bool waitsWithoutLimit() const;
@@ -115,12 +111,7 @@ class KeyDecoder {
   std::int64_t lastByteMs_ = 0;
   bool skippingGarbage_ = false;  // inside an overlong sequence that a read cut short
   bool inPaste_ = false;
-  std::string paste_;  // the pasted bytes so far
+  BracketedPaste paste_;
 };
-
-// The characters of pasted UTF-8 text in code page 437: line ends, control characters,
-// bytes that are no character and characters the code page lacks are dropped, and so are
-// the glyphs of codes below 32 and 127, which would act as keys (U+266A is code 13, ENTER).
-std::string PastedCharacters(std::string_view utf8);
 
 }  // namespace vox

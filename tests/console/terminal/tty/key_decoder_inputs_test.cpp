@@ -164,7 +164,8 @@ TEST(KeyDecoderInputs, APasteIsOneInputOfItsCharacters) {
       {"the ESC before a paste was a key",
        "\x1b\x1b[200~p\x1b[201~",
        {Input::OfKey(C(27)), Pasted("p")}},
-      {"a paste the input's end cuts short", "\x1b[200~half\x1b[20", {Pasted("half[20")}},
+      {"a paste the input's end cuts short", "\x1b[200~half", {Pasted("half")}},
+      {"a paste cut short in its end", "\x1b[200~half\x1b[20", {Pasted("half[20")}},
   });
 }
 
@@ -197,7 +198,7 @@ TEST(KeyDecoderInputs, APasteSplitOverManyReadsIsStillOne) {
 }
 
 TEST(KeyDecoderInputs, APasteWhoseEndNeverComesEndsAtItsLongest) {
-  const std::size_t longest = KeyDecoder::kLongestPaste;
+  const std::size_t longest = BracketedPaste::kLongest;
   for (const std::size_t read : {std::size_t{1000}, longest + 10}) {
     KeyDecoder decoder(KeyProfile::kXterm, kDelay);
     std::vector<Input> inputs;
