@@ -1,14 +1,17 @@
 #include "console/terminal/tty/key_decoder.hpp"
 
 #include "console/screen/cp437.hpp"
+#include "console/terminal/tty/bracketed_paste.hpp"
+#include "console/terminal/tty/reported_keys.hpp"
 #include "console/terminal/tty/sequence_keys.hpp"
 
 namespace vox {
 namespace {
 
 constexpr char kEscChar = '\x1b';
-// Longer than any key sequence; a run of parameter bytes beyond it is garbage.
-constexpr std::size_t kLongestSequence = 32;
+// Longer than any key sequence and any answer the program asks for (xterm's device
+// attributes take some 50 bytes); a run of parameter bytes beyond it is garbage.
+constexpr std::size_t kLongestSequence = 128;
 
 bool IsParameterByte(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -18,6 +21,7 @@ bool IsIntermediateByte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b >= 0x20 && b <= 0x2F;
 }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFinalByte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b >= 0x40 && b <= 0x7E;
@@ -29,6 +33,34 @@ std::size_t Utf8Length(unsigned char lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
+}
+
+// What the bytes at the start of `s` hold, read by the same strict reader as host names: a
+// well-formed character, the first bytes of one that a later read may complete, or bytes that
+// are no character (an overlong form, a surrogate, a stray continuation byte).
+enum class Utf8 { kCharacter, kPrefix, kInvalid };
+Utf8 ReadUtf8(std::string_view s, char32_t& cp, std::size_t& used) {
+  const std::size_t length = Utf8Length(static_cast<unsigned char>(s[0]));
+  if (length == 0) return Utf8::kInvalid;
+  if (s.size() >= length) {
+    std::size_t at = 0;
+    const std::optional<char32_t> read = NextCodePoint(s, at);
+    if (!read) return Utf8::kInvalid;
+    cp = *read;
+    used = at;
+    return Utf8::kCharacter;
+  }
+  // Cut short: it can still become a character when its lowest or its highest completion is
+  // one. The code points that share a prefix form one range, and the code points the reader
+  // refuses (overlong forms below, surrogates and those above U+10FFFF) are ranges too, so a
+  // prefix whose both ends are refused can only end refused.
+  for (const char fill : {'\x80', '\xBF'}) {
+    std::string whole(s);
+    whole.append(length - s.size(), fill);
+    std::size_t at = 0;
+    if (NextCodePoint(whole, at)) return Utf8::kPrefix;
+  }
+  return Utf8::kInvalid;
 }
 
 // How far a sequence's body (after "ESC [" or "ESC O") reaches: complete with its final byte,
@@ -47,8 +79,11 @@ Extent CsiExtent(std::string_view s, std::size_t at) {
   }
   for (std::size_t i = at; i < s.size(); ++i) {
     const char b = s[i];
-    // rxvt ends shifted keys with '$', which is an intermediate byte elsewhere.
-    if ((b == '$' && i > at) || IsFinalByte(b)) return {Extent::kComplete, i - at + 1};
+    // rxvt ends shifted keys with '$', which is an intermediate byte elsewhere: in a mode's
+    // report (CSI ? 2026 ; 2 $ y), for one.
+    if ((b == '$' && i > at && IsDigit(s[at])) || IsFinalByte(b)) {
+      return {Extent::kComplete, i - at + 1};
+    }
     if (!IsParameterByte(b) && !IsIntermediateByte(b)) return {Extent::kBroken, i - at};
     if (i - at >= kLongestSequence) {
       // Garbage: swallow the rest of its parameters and its final byte too.
@@ -75,8 +110,26 @@ Extent Ss3Extent(std::string_view s, std::size_t at) {
   return {Extent::kIncomplete, 0};
 }
 
-void Emit(std::optional<Key> key, std::vector<Key>& out) {
-  if (key) out.push_back(*key);
+void Emit(std::optional<Key> key, std::vector<Input>& out) {
+  if (key) out.push_back(Input::OfKey(*key));
+}
+
+// Keys alone, for the readers that take nothing else.
+void AppendKeys(const std::vector<Input>& inputs, std::vector<Key>& out) {
+  for (const Input& input : inputs) {
+    switch (input.kind) {
+      case Input::Kind::kKey:
+      case Input::Kind::kSignalKey:
+        out.push_back(input.key);
+        break;
+      case Input::Kind::kPaste:
+        for (const char c : input.text) out.push_back(Key::Char(static_cast<std::uint8_t>(c)));
+        break;
+      case Input::Kind::kAnswer:
+        if (input.answerIsKey) out.push_back(input.key);
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -88,32 +141,82 @@ KeyProfile ProfileForTerm(std::string_view term) {
   return KeyProfile::kXterm;
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Input>& out) {
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByteMs_ = nowMs;
   drain(false, out);
 }
 
-void KeyDecoder::expire(std::int64_t nowMs, std::vector<Key>& out) {
-  if (!pending_.empty() && nowMs - lastByteMs_ >= escDelayMs_) drain(true, out);
+void KeyDecoder::expire(std::int64_t nowMs, std::vector<Input>& out) {
+  if (const std::optional<std::int64_t> due = deadline(); due && nowMs >= *due) drain(true, out);
 }
 
-void KeyDecoder::flush(std::vector<Key>& out) { drain(true, out); }
+void KeyDecoder::flush(std::vector<Input>& out) { drain(true, out); }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
-  if (pending_.empty()) return std::nullopt;
+  if (pending_.empty() || inPaste_ || waitsWithoutLimit()) return std::nullopt;
   return lastByteMs_ + escDelayMs_;
 }
 
-void KeyDecoder::drain(bool final, std::vector<Key>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& out) {
+  std::vector<Input> inputs;
+  feed(bytes, nowMs, inputs);
+  AppendKeys(inputs, out);
+}
+
+void KeyDecoder::expire(std::int64_t nowMs, std::vector<Key>& out) {
+  std::vector<Input> inputs;
+  expire(nowMs, inputs);
+  AppendKeys(inputs, out);
+}
+
+void KeyDecoder::flush(std::vector<Key>& out) {
+  std::vector<Input> inputs;
+  flush(inputs);
+  AppendKeys(inputs, out);
+}
+
+bool KeyDecoder::waitsWithoutLimit() const {
+  if (answerWait_ == AnswerWait::kNone) return false;
+  const std::string_view s = pending_;
+  if (s == "\x1b" || s == "\x1b\x1b") return answerWait_ == AnswerWait::kNow;
+  // ESC [ and parameters (with the ESC typed before, perhaps): the first part of an answer,
+  // or of a key that a read cut.
+  std::size_t body = 0;
+  if (s.substr(0, 2) == "\x1b[") {
+    body = 2;
+  } else if (s.substr(0, 3) == "\x1b\x1b[") {
+    body = 3;
+  } else {
+    return false;
+  }
+  for (std::size_t i = body; i < s.size(); ++i) {
+    if (!IsParameterByte(s[i]) && !IsIntermediateByte(s[i])) return false;
+  }
+  return true;
+}
+
+void KeyDecoder::drain(bool final, std::vector<Input>& out) {
   if (final) skippingGarbage_ = false;  // what comes after a pause is new
-  while (!pending_.empty()) {
-    if (parseOne(final, out) == Parse::kIncomplete) return;
+  while (!pending_.empty() || (final && inPaste_)) {
+    const Parse parse = inPaste_ ? parsePaste(final, out) : parseOne(final, out);
+    if (parse == Parse::kIncomplete) return;
   }
 }
 
-std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std::vector<Key>& out) {
+KeyDecoder::Parse KeyDecoder::parsePaste(bool final, std::vector<Input>& out) {
+  const BracketedPaste::Taken taken = paste_.take(pending_, final);
+  pending_.erase(0, taken.used);
+  if (!taken.ended) return pending_.empty() ? Parse::kDone : Parse::kIncomplete;
+  inPaste_ = false;
+  std::string text = paste_.finish();
+  if (!text.empty()) out.push_back(Input{Input::Kind::kPaste, false, Key{}, std::move(text)});
+  return Parse::kDone;
+}
+
+std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final,
+                                      std::vector<Input>& out) {
   const std::string_view s = pending_;
   const bool csi = s[at + 1] == '[';
   const std::size_t body = at + 2;
@@ -121,8 +224,29 @@ std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std:
   switch (extent.kind) {
     case Extent::kComplete: {
       const std::string_view text = s.substr(body, extent.length);
-      std::optional<Key> key = csi ? CsiKey(text, profile_) : Ss3Key(text);
-      Emit(alt ? WithAlt(key) : key, out);
+      if (!csi) {
+        const std::optional<Key> key = Ss3Key(text);
+        Emit(alt ? WithAlt(key) : key, out);
+      } else if (IsAnswerShaped(text) || text == kPasteStart) {
+        // Never Alt with a key: the ESC before it was typed on its own.
+        if (alt) out.push_back(Input::OfKey(Key::Char(kEsc)));
+        if (text == kPasteStart) {
+          inPaste_ = true;
+        } else {
+          Input answer{Input::Kind::kAnswer, false, Key{}, std::string(text)};
+          if (const std::optional<Key> key = CsiKey(text, profile_, kittyKeys_)) {
+            answer.answerIsKey = true;
+            answer.key = *key;
+          }
+          out.push_back(std::move(answer));
+        }
+      } else if (std::optional<Input> reported = ReportedKey(text)) {
+        if (alt) out.push_back(Input::OfKey(Key::Char(kEsc)));
+        out.push_back(std::move(*reported));
+      } else {
+        const std::optional<Key> key = CsiKey(text, profile_, kittyKeys_);
+        Emit(alt ? WithAlt(key) : key, out);
+      }
       return body + extent.length;
     }
     case Extent::kBroken:
@@ -135,11 +259,12 @@ std::size_t KeyDecoder::parseSequence(std::size_t at, bool alt, bool final, std:
   }
   if (!final) return 0;
   // Nothing more came. "ESC O" alone was Alt+O; anything else cut short is dropped whole.
-  if (!csi && !alt && s.size() == body) out.push_back(Key::Extended(AltScanCode('O')));
+  if (!csi && !alt && s.size() == body)
+    out.push_back(Input::OfKey(Key::Extended(AltScanCode('O'))));
   return s.size();
 }
 
-KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
+KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
   if (skippingGarbage_) {
     std::size_t n = 0;
     while (n < pending_.size() &&
@@ -163,53 +288,64 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Key>& out) {
     if (s.size() == 1 || (s.size() == 2 && s[1] == kEscChar)) {
       // A lone ESC, or ESC ESC that may yet become Alt with a sequence.
       if (!final) return Parse::kIncomplete;
-      out.push_back(Key::Char(kEsc));
+      out.push_back(Input::OfKey(Key::Char(kEsc)));
     } else if (introducesSequence || altSequence) {
       used = parseSequence(altSequence ? 1 : 0, altSequence, final, out);
       if (used == 0) return Parse::kIncomplete;
     } else if (s[1] == kEscChar || !altPrefix_) {
-      out.push_back(Key::Char(kEsc));  // the first ESC stands alone
+      out.push_back(Input::OfKey(Key::Char(kEsc)));  // the first ESC stands alone
     } else {
-      // ESC and one more character: Alt with that key.
+      // ESC and one more character: Alt with that key. Alt with a character beyond ASCII is
+      // no PC key; ESC before bytes that are no character is dropped with them.
       const auto c = static_cast<unsigned char>(s[1]);
-      const std::size_t length = c >= 0x80 ? Utf8Length(c) : 1;
-      if (length == 0) {
+      if (c < 0x80) {
         used = 2;
-      } else if (s.size() < 1 + length) {
-        if (!final) return Parse::kIncomplete;
-        used = s.size();
+        Emit(AltKey(static_cast<char>(c)), out);
       } else {
-        used = 1 + length;
-        if (length == 1) Emit(AltKey(static_cast<char>(c)), out);
+        char32_t cp = 0;
+        std::size_t length = 0;
+        switch (ReadUtf8(s.substr(1), cp, length)) {
+          case Utf8::kCharacter:
+            used = 1 + length;
+            break;
+          case Utf8::kPrefix:
+            if (!final) return Parse::kIncomplete;
+            used = 1;
+            break;
+          case Utf8::kInvalid:
+            used = 1;
+            break;
+        }
       }
     }
   } else if (first == 0x7F) {
-    out.push_back(Key::Char(kBackspace));
+    out.push_back(Input::OfKey(Key::Char(kBackspace)));
   } else if (first == 0) {
-    out.push_back(Key::Extended(scan::kCtrl2));  // Ctrl+2 (and Ctrl+Space, Ctrl+@)
+    out.push_back(Input::OfKey(Key::Extended(scan::kCtrl2)));  // Ctrl+2 (and Ctrl+Space, Ctrl+@)
   } else if (first < 0x80) {
-    out.push_back(Key::Char(first));
+    out.push_back(Input::OfKey(Key::Char(first)));
   } else {
-    const std::size_t length = Utf8Length(first);
-    if (length == 0) {
-      used = 1;  // a stray continuation byte or an invalid lead
-    } else if (s.size() < length) {
-      if (!final) return Parse::kIncomplete;
-      used = s.size();
-    } else {
-      char32_t cp = first & (0xFF >> (length + 1));
-      used = length;
-      for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) {
-          used = i;  // broken: drop the lead and what followed it so far
-          break;
+    // Bytes that are no character are dropped one at a time, so that what follows a broken
+    // sequence is read as it would be without it.
+    char32_t cp = 0;
+    switch (ReadUtf8(s, cp, used)) {
+      case Utf8::kCharacter:
+        if (metaAsAlt_ && cp >= 0x80 && cp <= 0xFF) {
+          // The 8-bit meta form: the key's character with bit 7 set.
+          if (const std::optional<Key> key = AltKey(static_cast<char>(cp - 0x80))) {
+            out.push_back(Input::OfKey(*key));
+            break;
+          }
         }
-        cp = (cp << 6) | (b & 0x3F);
-      }
-      if (used == length) {
-        if (auto code = UnicodeToCp437(cp)) out.push_back(Key::Char(*code));
-      }
+        if (auto code = UnicodeToCp437(cp)) out.push_back(Input::OfKey(Key::Char(*code)));
+        break;
+      case Utf8::kPrefix:
+        if (!final) return Parse::kIncomplete;
+        used = 1;
+        break;
+      case Utf8::kInvalid:
+        used = 1;
+        break;
     }
   }
   pending_.erase(0, used);

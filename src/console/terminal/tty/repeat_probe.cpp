@@ -44,13 +44,20 @@ std::string RepeatProbe() {
 }
 
 bool RepeatAnswer::take(std::string& input) {
-  while (columns_.size() < kAnswers) {
+  while (!complete()) {
     const int column = TakeReportColumn(input);
     if (column < 0) break;
-    columns_.push_back(column);
+    record(column);
   }
-  return columns_.size() == kAnswers;
+  return complete();
 }
+
+bool RepeatAnswer::record(int column) {
+  if (!complete()) columns_.push_back(column);
+  return complete();
+}
+
+bool RepeatAnswer::complete() const { return columns_.size() == kAnswers; }
 
 bool RepeatAnswer::repeated(std::size_t probe) const {
   return probe < columns_.size() && columns_[probe] == kColumnAfterRepeats;

@@ -19,6 +19,10 @@ class RepeatAnswer {
   // Takes the cursor position reports (ESC [ row ; column R) out of `input` until both
   // answers are in; true once they are.
   bool take(std::string& input);
+  // One answer, the column a cursor position report gave, in the order the probes went out;
+  // true once both answers are in.
+  bool record(int column);
+  bool complete() const;
   // What the answers allow: REP of one-byte glyphs, and of glyphs of several bytes.
   void applyTo(TerminalFeatures& features) const {
     features.repeatChar = repeated(0);

@@ -1,56 +1,19 @@
 #include "console/terminal/tty/sequence_keys.hpp"
 
-#include <array>
 #include <charconv>
 #include <vector>
 
+#include "console/terminal/tty/pc_keys.hpp"
+
 namespace vox {
+
+using namespace pc;
+
 namespace {
 
-// Modifier bits as terminals number them: the parameter is 1 + the bits.
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
-
-// A key of the cursor block with its scan codes alone, with Ctrl and with Alt; Shift changes
-// none of them on the PC.
-struct CursorKey {
-  std::uint8_t plain, ctrl, alt;
-};
-constexpr CursorKey kUpKey{72, 141, 152};
-constexpr CursorKey kDownKey{80, 145, 160};
-constexpr CursorKey kLeftKey{75, 115, 155};
-constexpr CursorKey kRightKey{77, 116, 157};
-constexpr CursorKey kHomeKey{71, 119, 151};
-constexpr CursorKey kEndKey{79, 117, 159};
-constexpr CursorKey kPgUpKey{73, 132, 153};
-constexpr CursorKey kPgDnKey{81, 118, 161};
-constexpr CursorKey kInsKey{82, 146, 162};
-constexpr CursorKey kDelKey{83, 147, 163};
-constexpr std::array<CursorKey, 10> kCursorKeys = {kUpKey,  kDownKey, kLeftKey, kRightKey, kHomeKey,
-                                                   kEndKey, kPgUpKey, kPgDnKey, kInsKey,   kDelKey};
-
-Key Cursor(const CursorKey& key, int mods) {
-  if (mods & kAlt) return Key::Extended(key.alt);
-  if (mods & kCtrl) return Key::Extended(key.ctrl);
-  return Key::Extended(key.plain);
-}
-
-// Function key n (1-12) with modifiers.
-Key Function(int n, int mods) {
-  if (n >= 11) {
-    const int i = n - 11;
-    if (mods & kAlt) return Key::Extended(static_cast<std::uint8_t>(scan::kAltF11 + i));
-    if (mods & kCtrl) return Key::Extended(static_cast<std::uint8_t>(scan::kCtrlF11 + i));
-    if (mods & kShift) return Key::Extended(static_cast<std::uint8_t>(scan::kShiftF11 + i));
-    return Key::Extended(static_cast<std::uint8_t>(scan::kF11 + i));
-  }
-  const int i = n - 1;
-  if (mods & kAlt) return Key::Extended(static_cast<std::uint8_t>(scan::kAltF1 + i));
-  if (mods & kCtrl) return Key::Extended(static_cast<std::uint8_t>(scan::kCtrlF1 + i));
-  if (mods & kShift) return Key::Extended(static_cast<std::uint8_t>(scan::kShiftF1 + i));
-  return Key::Extended(static_cast<std::uint8_t>(scan::kF1 + i));
-}
+// The largest number a key's parameter holds: the kitty keyboard protocol numbers keys by
+// their code points.
+constexpr int kLargestParameter = 0x10FFFF;
 
 // The parameters of a sequence; nothing when one is not a plain number.
 std::optional<std::vector<int>> Parameters(std::string_view text) {
@@ -61,7 +24,7 @@ std::optional<std::vector<int>> Parameters(std::string_view text) {
     int value = 0;
     if (!part.empty()) {
       const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-      if (error != std::errc() || end != part.data() + part.size() || value > 1000) {
+      if (error != std::errc() || end != part.data() + part.size() || value > kLargestParameter) {
         return std::nullopt;
       }
     }
@@ -97,7 +60,7 @@ std::optional<Key> LetterKey(char final, int mods) {
       return Function(final - 'P' + 1, mods);
     case 'E':
     case 'G':
-      return Key::Extended(76);  // the keypad's centre key
+      return Key::Extended(kKeypadCentre);
     default:
       return std::nullopt;
   }
@@ -120,6 +83,8 @@ std::optional<Key> TildeKey(int n, int mods, KeyProfile profile) {
       return Cursor(kPgUpKey, mods);
     case 6:
       return Cursor(kPgDnKey, mods);
+    case 57427:  // the keypad's centre key in the kitty keyboard protocol
+      return Key::Extended(kKeypadCentre);
     default:
       break;
   }
@@ -141,9 +106,44 @@ std::optional<Key> TildeKey(int n, int mods, KeyProfile profile) {
   return std::nullopt;
 }
 
+// st's editing keys where the keypad is not in application mode: it sends the editing
+// commands the keys name (Insert sets insert mode, Delete deletes a character, Shift+Home
+// erases the screen...), which no other terminal sends as keys.
+std::optional<Key> EditingKey(std::string_view params, char final) {
+  struct Form {
+    std::string_view params;
+    char final;
+    Key key;
+  };
+  static constexpr Form kForms[] = {
+      {"4", 'h', Key::Extended(kInsKey.plain)},   // Insert
+      {"4", 'l', Key::Extended(kInsKey.plain)},   // Shift+Insert
+      {"", 'L', Key::Extended(kInsKey.ctrl)},     // Ctrl+Insert
+      {"", 'P', Key::Extended(kDelKey.plain)},    // Delete
+      {"2", 'K', Key::Extended(kDelKey.plain)},   // Shift+Delete
+      {"", 'M', Key::Extended(kDelKey.ctrl)},     // Ctrl+Delete
+      {"2", 'J', Key::Extended(kHomeKey.plain)},  // Shift+Home
+      {"", 'K', Key::Extended(kEndKey.plain)},    // Shift+End
+      {"", 'J', Key::Extended(kEndKey.ctrl)},     // Ctrl+End
+  };
+  for (const Form& form : kForms) {
+    if (form.params == params && form.final == final) return form.key;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<Key> CsiKey(std::string_view body, KeyProfile profile) {
+bool IsAnswerShaped(std::string_view body) {
+  if (body.empty()) return false;
+  if (std::string_view("<=>?").find(body[0]) != std::string_view::npos) return true;
+  // A cursor position report: row ; column R.
+  if (body.back() != 'R') return false;
+  const std::optional<std::vector<int>> params = Parameters(body.substr(0, body.size() - 1));
+  return params && params->size() == 2 && body[0] != ';' && body[body.size() - 2] != ';';
+}
+
+std::optional<Key> CsiKey(std::string_view body, KeyProfile profile, bool kittyKeys) {
   if (body.size() == 2 && body[0] == '[') {
     if (body[1] >= 'A' && body[1] <= 'E') return Function(body[1] - 'A' + 1, 0);
     return std::nullopt;
@@ -154,6 +154,11 @@ std::optional<Key> CsiKey(std::string_view body, KeyProfile profile) {
   // A private marker (mouse reports, device answers) names no key.
   if (!paramText.empty() && std::string_view("<=>?").find(paramText[0]) != std::string_view::npos) {
     return std::nullopt;
+  }
+  // The kitty keyboard protocol sends F1 as CSI P, st its Delete.
+  const bool kittyF1 = kittyKeys && paramText.empty() && final == 'P';
+  if (!kittyF1) {
+    if (const std::optional<Key> key = EditingKey(paramText, final)) return key;
   }
   const std::optional<std::vector<int>> params = Parameters(paramText);
   if (!params) return std::nullopt;

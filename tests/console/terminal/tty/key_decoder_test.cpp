@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/tty/decoded_inputs.hpp"
+
 namespace vox::test {
 namespace {
 
@@ -18,18 +20,6 @@ std::vector<Key> Decode(const std::string& bytes, KeyProfile profile = KeyProfil
   decoder.expire(kDelay, keys);
   return keys;
 }
-
-std::string Describe(const std::vector<Key>& keys) {
-  std::string text;
-  for (Key k : keys) {
-    text += k.isExtended() ? "x" + std::to_string(k.scan) : "c" + std::to_string(k.ch);
-    text += ' ';
-  }
-  return text;
-}
-
-Key X(int scanCode) { return Key::Extended(static_cast<std::uint8_t>(scanCode)); }
-Key C(int ch) { return Key::Char(static_cast<std::uint8_t>(ch)); }
 
 struct Case {
   const char* name;
@@ -72,7 +62,59 @@ TEST(KeyDecoder, TypedNonAsciiCharactersBecomeTheirCodePageByte) {
        "\xC3"
        "a",
        {C('a')}},
+      {"four bytes, no cp437 glyph", "\xF0\x9F\x98\x80", {}},
   });
+}
+
+TEST(KeyDecoder, BytesThatAreNoCharacterAreNoKey) {
+  // Read as strictly as host names: each of these once became a letter or a glyph.
+  ExpectCases({
+      {"overlong A (three bytes)", "\xE0\x81\x81", {}},
+      {"overlong A (two bytes)", "\xC1\x81", {}},
+      {"overlong slash (four bytes)", "\xF0\x80\x80\xAF", {}},
+      {"surrogate", "\xED\xA0\x80", {}},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", {}},
+      {"lead byte that leads nothing", "\xFF", {}},
+      {"stray continuation bytes", "\x80\xBF", {}},
+      {"overlong, then a letter", "\xE0\x81\x81z", {C('z')}},
+      {"surrogate, then a key", "\xED\xA0\x80\x1b[A", {X(72)}},
+      {"alt with an overlong form", "\x1b\xE0\x81\x81", {}},
+      {"alt with a stray byte, then a letter", "\x1b\x80q", {C('q')}},
+  });
+}
+
+TEST(KeyDecoder, ACharacterCutAcrossReadsWaitsForItsRest) {
+  struct Split {
+    const char* name;
+    std::string first, second;
+    std::vector<Key> keys;
+  };
+  const Split splits[] = {
+      {"e acute after its lead", "\xC3", "\xA9", {C(0x82)}},
+      {"light shade after two bytes", "\xE2\x96", "\x91", {C(0xB0)}},
+      {"a prefix that can only end overlong", "\xE0\x81", "\x81z", {C('z')}},
+      {"a surrogate's prefix", "\xED\xA0", "\x80z", {C('z')}},
+      {"a lead, then a letter", "\xC3", "a", {C('a')}},
+  };
+  for (const Split& k : splits) {
+    KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+    std::vector<Key> keys;
+    decoder.feed(k.first, 0, keys);
+    decoder.feed(k.second, 1, keys);
+    decoder.expire(1 + kDelay, keys);
+    EXPECT_EQ(Describe(keys), Describe(k.keys)) << k.name;
+  }
+  // A well-formed beginning waits only as long as a lone ESC does, then is dropped.
+  KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+  std::vector<Key> keys;
+  decoder.feed("\xE2\x96", 0, keys);
+  EXPECT_EQ(decoder.deadline(), kDelay);
+  decoder.expire(kDelay, keys);
+  decoder.feed(
+      "\x91"
+      "a",
+      kDelay + 1, keys);
+  EXPECT_EQ(Describe(keys), Describe({C('a')}));
 }
 
 TEST(KeyDecoder, CursorBlockFromEveryTerminal) {
@@ -142,6 +184,46 @@ TEST(KeyDecoder, FunctionKeysAndTheirModifiers) {
   });
 }
 
+TEST(KeyDecoder, TheEditingKeysOfEveryStockTerminal) {
+  ExpectCases({
+      // st, its keypad not in application mode: the editing commands the keys name.
+      {"st insert", "\x1b[4h", {X(82)}},
+      {"st shift+insert", "\x1b[4l", {X(82)}},
+      {"st ctrl+insert", "\x1b[L", {X(146)}},
+      {"st delete", "\x1b[P", {X(83)}},
+      {"st shift+delete", "\x1b[2K", {X(83)}},
+      {"st ctrl+delete", "\x1b[M", {X(147)}},
+      {"st home", "\x1b[H", {X(71)}},
+      {"st shift+home", "\x1b[2J", {X(71)}},
+      {"st end", "\x1b[4~", {X(79)}},
+      {"st shift+end", "\x1b[K", {X(79)}},
+      {"st ctrl+end", "\x1b[J", {X(117)}},
+      {"st keypad centre", "\x1b[E", {X(76)}},
+      // st in application mode, xterm, VTE, alacritty, konsole, foot, kitty without its
+      // protocol: the VT220 numbers.
+      {"insert", "\x1b[2~", {X(82)}},
+      {"shift+insert", "\x1b[2;2~", {X(82)}},
+      {"ctrl+insert", "\x1b[2;5~", {X(146)}},
+      {"delete", "\x1b[3~", {X(83)}},
+      {"ctrl+delete", "\x1b[3;5~", {X(147)}},
+      {"alt+delete", "\x1b[3;3~", {X(163)}},
+      {"application home", "\x1b[1~", {X(71)}},
+      {"ctrl+end", "\x1b[1;5F", {X(117)}},
+      {"kitty shift+F3 (not the cursor report's shape)", "\x1b[13;2~", {X(86)}},
+      {"keypad enter in application mode", "\x1bOM", {C(13)}},
+      {"keypad plus in application mode", "\x1bOk", {C('+')}},
+      {"keypad 7 in application mode", "\x1bOw", {C('7')}},
+      // rxvt-unicode: shifted keys end in $, controlled ones in ^.
+      {"rxvt home", "\x1b[7~", {X(71)}},
+      {"rxvt shift+home", "\x1b[7$", {X(71)}},
+      {"rxvt ctrl+home", "\x1b[7^", {X(119)}},
+      {"rxvt ctrl+end", "\x1b[8^", {X(117)}},
+      {"rxvt shift+delete", "\x1b[3$", {X(83)}},
+      {"rxvt ctrl+delete", "\x1b[3^", {X(147)}},
+      {"rxvt ctrl+right", "\x1bOc", {X(116)}},
+  });
+}
+
 TEST(KeyDecoder, RxvtAndPuttyShiftTheFunctionKeysDifferently) {
   ExpectCases(
       {
@@ -198,7 +280,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
       {"parameters too large", "\x1b[99999999~", {}},
       {"broken by a control character", "\x1b[1\x01", {C(1)}},
       {"cut short, then nothing", "\x1b[1;5", {}},
-      {"garbage too long", "\x1b[" + std::string(40, '1') + "~a", {C('a')}},
+      {"garbage too long", "\x1b[" + std::string(140, '1') + "~a", {C('a')}},
       {"sequence then text", "\x1b[Ahi", {X(72), C('h'), C('i')}},
       {"two escapes", "\x1b\x1b", {C(27), C(27)}},
       {"escape then a sequence's start", "\x1b\x1bx", {C(27), X(45)}},
@@ -244,9 +326,10 @@ TEST(KeyDecoder, WhereTheReadsAreCutChangesNoKey) {
   // The last was found by fuzzing: garbage longer than any sequence, cut by a read, left its
   // tail to be read as typed characters.
   const std::string inputs[] = {
-      "\x1b[" + std::string(40, '1') + "~a",
+      "\x1b[" + std::string(140, '1') + "~a",
       "a\x1b[1;5D\x1bOP\x1b[15~\xc3\xa9\x1b\x1bx",
       "A\x1b[0000040045707183400457071831 1:59511:59581354\x94\xa2",
+      "\xE0\x81\x81\xC3\xA9\xED\xA0\x80\xF0\x9F\x98\x80x\x1b\xE2\x96\x91",
   };
   for (const std::string& bytes : inputs) {
     for (KeyProfile profile : {KeyProfile::kXterm, KeyProfile::kRxvt}) {

@@ -1,0 +1,219 @@
+// What the key decoder makes of bytes that are not keys: the terminal's answers, pastes, and
+// the 8-bit meta form of Alt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/terminal/tty/decoded_inputs.hpp"
+#include "console/terminal/tty/key_decoder.hpp"
+
+namespace vox::test {
+namespace {
+
+constexpr int kDelay = 25;
+
+Input Answer(std::string body) { return Input{Input::Kind::kAnswer, false, Key{}, body}; }
+Input AnswerOrKey(std::string body, Key key) {
+  return Input{Input::Kind::kAnswer, true, key, body};
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<Input> inputs;
+};
+
+std::vector<Input> Decode(KeyDecoder& decoder, const std::string& bytes) {
+  std::vector<Input> inputs;
+  decoder.feed(bytes, 0, inputs);
+  decoder.flush(inputs);
+  return inputs;
+}
+
+void ExpectCases(const std::vector<Case>& cases, bool metaAsAlt = false) {
+  for (const Case& c : cases) {
+    KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+    decoder.setMetaAsAlt(metaAsAlt);
+    EXPECT_EQ(Describe(Decode(decoder, c.bytes)), Describe(c.inputs)) << c.name;
+  }
+}
+
+TEST(KeyDecoderInputs, AnswersAreToldFromKeys) {
+  ExpectCases({
+      {"xterm's device attributes",
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;29c",
+       {Answer("?64;1;2;6;9;15;16;17;18;21;22;28;29c")}},
+      {"kitty keyboard flags", "\x1b[?0u", {Answer("?0u")}},
+      {"a mode's report is whole, not cut at its $", "\x1b[?2026;2$y", {Answer("?2026;2$y")}},
+      {"secondary device attributes", "\x1b[>41;390;0c", {Answer(">41;390;0c")}},
+      {"a mouse report", "\x1b[<0;10;5M", {Answer("<0;10;5M")}},
+      {"a cursor position that is no key", "\x1b[12;40R", {Answer("12;40R")}},
+      {"a cursor position that is xterm's Shift+F3", "\x1b[1;2R", {AnswerOrKey("1;2R", X(86))}},
+      {"the ESC before an answer was a key of its own",
+       "\x1b\x1b[?62;c",
+       {Input::OfKey(C(27)), Answer("?62;c")}},
+      {"keys around an answer",
+       "a\x1b[?62;cb",
+       {Input::OfKey(C('a')), Answer("?62;c"), Input::OfKey(C('b'))}},
+      {"rxvt's Shift+Home still ends at its $", "\x1b[7$", Keys({X(71)})},
+  });
+}
+
+TEST(KeyDecoderInputs, KeysAloneDropAnswersAsBefore) {
+  KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+  std::vector<Key> keys;
+  decoder.feed("\x1b[?2026;2$y\x1b[?62;c\x1b[1;2Rz", 0, keys);
+  decoder.flush(keys);
+  EXPECT_EQ(Describe(keys), Describe({X(86), C('z')}));
+}
+
+// An answer cut after "ESC [ 1 ;" with its rest a long time later.
+std::vector<Input> SlowAnswer(AnswerWait wait) {
+  KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+  decoder.setAnswerWait(wait);
+  std::vector<Input> inputs;
+  decoder.feed("\x1b[1;", 0, inputs);
+  if (const auto deadline = decoder.deadline()) decoder.expire(*deadline, inputs);
+  decoder.expire(10000, inputs);
+  decoder.feed("4R", 10000, inputs);
+  decoder.flush(inputs);
+  return inputs;
+}
+
+TEST(KeyDecoderInputs, ACutShortSequenceWaitsWithoutLimitWhileAnswersAreDue) {
+  // CSI 1;4R is also xterm's Alt+Shift+F3.
+  const std::vector<Input> whole = {AnswerOrKey("1;4R", X(106))};
+  EXPECT_EQ(Describe(SlowAnswer(AnswerWait::kLate)), Describe(whole));
+  EXPECT_EQ(Describe(SlowAnswer(AnswerWait::kNow)), Describe(whole));
+  // Nothing asked: the first part is a broken key, dropped after the delay.
+  EXPECT_EQ(Describe(SlowAnswer(AnswerWait::kNone)), Describe(Keys({C('4'), C('R')})));
+}
+
+TEST(KeyDecoderInputs, ALoneEscWaitsWithoutLimitOnlyWhileTheProgramWaitsForAnswers) {
+  for (const AnswerWait wait : {AnswerWait::kNone, AnswerWait::kLate, AnswerWait::kNow}) {
+    KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+    decoder.setAnswerWait(wait);
+    std::vector<Input> inputs;
+    decoder.feed("\x1b", 100, inputs);
+    if (wait == AnswerWait::kNow) {
+      EXPECT_FALSE(decoder.deadline().has_value());
+      decoder.expire(100000, inputs);
+      EXPECT_TRUE(inputs.empty());
+      // The wait over, the ESC has long had its delay.
+      decoder.setAnswerWait(AnswerWait::kLate);
+    }
+    EXPECT_EQ(decoder.deadline(), 100 + kDelay);
+    decoder.expire(100000, inputs);
+    EXPECT_EQ(Describe(inputs), Describe(Keys({C(27)}))) << static_cast<int>(wait);
+  }
+}
+
+TEST(KeyDecoderInputs, The8BitMetaFormIsAltWhereNoFieldIsOpen) {
+  ExpectCases(
+      {
+          {"alt+c from a stock xterm", "\xC3\xA3", Keys({X(46)})},
+          {"alt+shift+c", "\xC3\x83", Keys({X(46)})},
+          {"alt+q", "\xC3\xB1", Keys({X(16)})},
+          {"alt+1", "\xC2\xB1", Keys({X(120)})},
+          {"alt+=", "\xC2\xBD", Keys({X(131)})},
+          {"alt+i is e acute's byte", "\xC3\xA9", Keys({X(23)})},
+          {"alt+! names no PC key: the character stays", "\xC2\xA1", Keys({C(0xAD)})},
+          {"beyond the 8-bit range: a character", "\xE2\x96\x91", Keys({C(0xB0)})},
+          {"the ESC form still works",
+           "\x1b"
+           "c",
+           Keys({X(46)})},
+      },
+      /*metaAsAlt=*/true);
+  ExpectCases({
+      {"in a field a-tilde is no code page 437 character", "\xC3\xA3", {}},
+      {"in a field e acute is itself", "\xC3\xA9", Keys({C(0x82)})},
+      {"in a field the ESC form is still alt+c",
+       "\x1b"
+       "c",
+       Keys({X(46)})},
+  });
+}
+
+TEST(KeyDecoderInputs, APasteIsOneInputOfItsCharacters) {
+  ExpectCases({
+      {"a path", "\x1b[200~C:\\COMMS\x1b[201~", {Pasted("C:\\COMMS")}},
+      {"line ends and tabs dropped: a paste never accepts a field",
+       "\x1b[200~one\r\ntwo\tthree\n\x1b[201~",
+       {Pasted("onetwothree")}},
+      {"UTF-8 in code page 437", "\x1b[200~caf\xC3\xA9\x1b[201~", {Pasted("caf\x82")}},
+      {"characters the code page lacks dropped", "\x1b[200~5\xE2\x82\xAC\x1b[201~", {Pasted("5")}},
+      {"glyphs of control codes dropped (U+266A is code 13)",
+       "\x1b[200~a\xE2\x99\xAA\xE2\x98\xBA\xE2\x8C\x82z\x1b[201~",
+       {Pasted("az")}},
+      {"bytes that are no character dropped",
+       "\x1b[200~x\xE0\x81\x81\xC3y\x1b[201~",
+       {Pasted("xy")}},
+      {"sequences inside lose their ESC",
+       "\x1b[200~\x1b[31mred\x1b[A\x1b[201~",
+       {Pasted("[31mred[A")}},
+      {"C1 controls dropped",
+       "\x1b[200~a\xC2\x85"
+       "b\x1b[201~",
+       {Pasted("ab")}},
+      {"an empty paste is nothing", "\x1b[200~\r\n\x1b[201~", {}},
+      {"keys around a paste",
+       "a\x1b[200~bc\x1b[201~\r",
+       {Input::OfKey(C('a')), Pasted("bc"), Input::OfKey(C(13))}},
+      {"the ESC before a paste was a key",
+       "\x1b\x1b[200~p\x1b[201~",
+       {Input::OfKey(C(27)), Pasted("p")}},
+      {"a paste the input's end cuts short", "\x1b[200~half", {Pasted("half")}},
+      {"a paste cut short in its end", "\x1b[200~half\x1b[20", {Pasted("half[20")}},
+  });
+}
+
+TEST(KeyDecoderInputs, APasteSplitOverManyReadsIsStillOne) {
+  const std::string bytes = "k\x1b[200~C:\\CAF\xC3\x89\r\n\x1b[201~\x1b[A";
+  const std::string expected =
+      Describe({Input::OfKey(C('k')), Pasted("C:\\CAF\x90"), Input::OfKey(X(72))});
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    for (std::size_t cut2 = cut; cut2 < bytes.size(); ++cut2) {
+      KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+      std::vector<Input> inputs;
+      decoder.feed(bytes.substr(0, cut), 0, inputs);
+      decoder.feed(bytes.substr(cut, cut2 - cut), 0, inputs);
+      decoder.feed(bytes.substr(cut2), 0, inputs);
+      decoder.expire(kDelay, inputs);
+      EXPECT_EQ(Describe(inputs), expected) << "cut at " << cut << " and " << cut2;
+    }
+  }
+  // Once begun, a paste waits for its end however long the reads take.
+  KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+  std::vector<Input> inputs;
+  decoder.feed("\x1b[200~C:", 0, inputs);
+  EXPECT_FALSE(decoder.deadline().has_value());
+  decoder.expire(10000, inputs);
+  decoder.feed("\\X\x1b[2", 10000, inputs);
+  EXPECT_FALSE(decoder.deadline().has_value());
+  decoder.expire(20000, inputs);
+  decoder.feed("01~", 20000, inputs);
+  EXPECT_EQ(Describe(inputs), Describe({Pasted("C:\\X")}));
+}
+
+TEST(KeyDecoderInputs, APasteWhoseEndNeverComesEndsAtItsLongest) {
+  const std::size_t longest = BracketedPaste::kLongest;
+  for (const std::size_t read : {std::size_t{1000}, longest + 10}) {
+    KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+    std::vector<Input> inputs;
+    std::string bytes = "\x1b[200~" + std::string(longest, 'x') + "\rz";
+    for (std::size_t at = 0; at < bytes.size(); at += read) {
+      decoder.feed(bytes.substr(at, read), 0, inputs);
+    }
+    EXPECT_FALSE(decoder.deadline().has_value());
+    ASSERT_EQ(inputs.size(), 3u) << read;
+    EXPECT_EQ(inputs[0], Pasted(std::string(longest, 'x')));
+    // What follows is typed again.
+    EXPECT_EQ(inputs[1], Input::OfKey(C(13)));
+    EXPECT_EQ(inputs[2], Input::OfKey(C('z')));
+  }
+}
+
+}  // namespace
+}  // namespace vox::test
