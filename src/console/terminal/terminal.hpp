@@ -137,7 +137,8 @@ class TerminalLender {
   virtual Started<TerminalLoan> lend(const ChildProgram& program) = 0;
 };
 
-// A whole terminal as its back end offers it.
+// A whole terminal as a back end offers it: the program's front door holds one and gives the
+// console its display and keys, the command interpreter its loans.
 class Terminal : public Display, public KeySource, public TerminalLender {
  public:
   // Without a terminal to lend: the child's input is empty and its output comes back all the
