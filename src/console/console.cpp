@@ -6,7 +6,8 @@
 #include "console/screen/whole_number.hpp"
 
 namespace vox {
-Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+Console::Console(Display& display, KeySource& keys, Clock& clock)
+    : display_(display), keys_(keys), clock_(clock) {}
 
 void Console::ClearScreen() { screen_.clearWindow(); }
 
@@ -56,7 +57,7 @@ std::int16_t Console::CursorColumn() const {
 }
 
 std::optional<Key> Console::takeDeliveredKey(std::chrono::milliseconds wait) {
-  std::optional<Key> key = terminal_.readKey(wait);
+  std::optional<Key> key = keys_.readKey(wait);
   if (key && key->isExtended() && !IsDeliveredScanCode(key->scan)) return std::nullopt;
   return key;
 }
@@ -65,7 +66,7 @@ std::string Console::WaitKey() {
   ++events_;
   Present();
   for (;;) {
-    const std::optional<Key> key = takeDeliveredKey(Terminal::kForever);
+    const std::optional<Key> key = takeDeliveredKey(KeySource::kForever);
     // An extended key and Ctrl+Break both come as the single character 0.
     if (key) return std::string(1, static_cast<char>(key->ch));
   }
@@ -82,7 +83,7 @@ std::string Console::poll(std::optional<std::chrono::milliseconds> most) {
     // found none cannot tell how long this one takes: its loop only waits for a key, so the
     // terminal sleeps until one comes (a signal or a resize still wakes it).
     const bool onlyWaiting = emptyPollAt_ == activity();
-    std::chrono::milliseconds wait = onlyWaiting ? Terminal::kForever : kPollWait;
+    std::chrono::milliseconds wait = onlyWaiting ? KeySource::kForever : kPollWait;
     if (most) wait = std::max(*most, std::chrono::milliseconds{0});
     Present();
     key = takeDeliveredKey(wait);
@@ -99,17 +100,17 @@ std::string Console::poll(std::optional<std::chrono::milliseconds> most) {
 
 void Console::Present() {
   if (presentedVersion_ == screen_.version()) return;
-  terminal_.present(screen_);
+  display_.present(screen_);
   presentedVersion_ = screen_.version();
 }
 
 void Console::EndIfAsked() {
-  if (terminal_.waitReadable(-1, std::chrono::milliseconds(0)) != 0) throw ProgramEnd{0};
+  if (keys_.endAsked()) throw ProgramEnd{0};
 }
 
 void Console::Beep() {
   ++events_;
-  terminal_.beep();
+  display_.beep();
 }
 
 float Console::SecondsSinceMidnight() {
@@ -120,7 +121,7 @@ float Console::SecondsSinceMidnight() {
 void Console::PauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
   ++events_;
   Present();
-  terminal_.pauseAndDiscardTypeAhead(pause);
+  keys_.pauseAndDiscardTypeAhead(pause);
 }
 
 void PrintLineAt(Console& con, float row, float column, std::string_view text, Site site) {

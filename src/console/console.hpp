@@ -15,11 +15,13 @@ namespace vox {
 
 // The text console: the screen's rules live in Screen, this class adds what the program sees
 // of it: arguments as single-precision values rounded half to even and checked (error 5),
-// the keyboard, the bell and the clock. The terminal is shown only when the program is about
+// the keyboard, the bell and the clock. The display is shown only when the program is about
 // to wait, never once per character.
 class Console {
  public:
-  Console(Terminal& terminal, Clock& clock);
+  Console(Display& display, KeySource& keys, Clock& clock);
+  // Over a whole terminal: its display and its keys.
+  Console(Terminal& terminal, Clock& clock) : Console(terminal, terminal, clock) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -50,14 +52,14 @@ class Console {
   // A new line as the fatal error report and the command interpreter start one.
   void StartNewLine() { screen_.newLine(); }
   // Whether the keyboard and the screen are a real terminal.
-  bool Interactive() const { return terminal_.interactive(); }
+  bool Interactive() const { return display_.interactive(); }
   void PauseAndDiscardTypeAhead(std::chrono::milliseconds pause);
   // The hardware cursor, shown only while a command runs.
   void ShowCursor(bool visible) { screen_.setCursorVisible(visible); }
   // Ends the run as a wait would when a signal has asked the program to end, without waiting:
   // for work that goes on long between two waits, such as the copy of a large file.
   void EndIfAsked();
-  // Puts the screen on the terminal: before a wait, before a command runs and before the
+  // Puts the screen on the display: before a wait, before a command runs and before the
   // program ends. A screen unchanged since it was last shown is not sent again.
   void Present();
 
@@ -81,7 +83,8 @@ class Console {
   std::optional<Key> takeDeliveredKey(std::chrono::milliseconds wait);
   void ring(int bells);
 
-  Terminal& terminal_;
+  Display& display_;
+  KeySource& keys_;
   Clock& clock_;
   Screen screen_;
   std::optional<std::uint64_t> presentedVersion_;

@@ -167,19 +167,18 @@ TEST(ConsoleKeys, PollKeyLetsTheTerminalWaitBrieflyWhenNoKeyIsReady) {
   EXPECT_LE(m.terminal.idleWaits()[1].count(), 20);
 }
 
-// A terminal that never has a key and notes every wait that the console asks of it.
-struct WaitLog final : Terminal {
+// Keys that never come, each wait that the console asks for noted; the screen goes to a
+// display of its own.
+struct WaitLog final : KeySource {
   std::vector<std::chrono::milliseconds> waits;
   std::optional<Key> keyOnNextRead;
+  MemoryTerminal display;
 
-  void present(const Screen&) override {}
   std::optional<Key> readKey(std::chrono::milliseconds wait) override {
     if (keyOnNextRead) return std::exchange(keyOnNextRead, std::nullopt);
     waits.push_back(wait);
     return std::nullopt;
   }
-  void beep() override {}
-  bool interactive() const override { return true; }
   void pauseAndDiscardTypeAhead(std::chrono::milliseconds) override {}
 };
 
@@ -200,36 +199,36 @@ TEST(ConsoleKeys, APollThatOnlyWaitsForAKeySleepsUntilOneComes) {
       {"rings the bell", [](Console& c) { c.Beep(); }, false},
   };
   for (const Case& k : cases) {
-    WaitLog terminal;
+    WaitLog keys;
     FakeClock clock;
-    Console con(terminal, clock);
+    Console con(keys.display, keys, clock);
     con.PrintText("drawn");
     EXPECT_EQ(con.PollKey(), "");
     k.call(con);
-    terminal.waits.clear();
+    keys.waits.clear();
     EXPECT_EQ(con.PollKey(), "");
     // Each poll looks without waiting first, then waits.
-    ASSERT_EQ(terminal.waits.size(), 2u) << k.between;
-    EXPECT_EQ(terminal.waits[1], k.sleepsUntilAKey ? Terminal::kForever : Console::kPollWait)
+    ASSERT_EQ(keys.waits.size(), 2u) << k.between;
+    EXPECT_EQ(keys.waits[1], k.sleepsUntilAKey ? KeySource::kForever : Console::kPollWait)
         << k.between;
   }
 }
 
 TEST(ConsoleKeys, AKeyTakenOrADeadlineGivenEndsTheSleep) {
   using std::chrono::milliseconds;
-  WaitLog terminal;
+  WaitLog keys;
   FakeClock clock;
-  Console con(terminal, clock);
+  Console con(keys.display, keys, clock);
   con.PollKey();
-  terminal.keyOnNextRead = Key::Char('a');
+  keys.keyOnNextRead = Key::Char('a');
   EXPECT_EQ(con.PollKey(), "a");
-  terminal.waits.clear();
+  keys.waits.clear();
   con.PollKey();  // the key may have changed what the caller does next: a short wait first
   con.PollKeyWithin(milliseconds{2500});  // a caller with a time of its own names it
   con.PollKey();
-  EXPECT_EQ(terminal.waits,
+  EXPECT_EQ(keys.waits,
             (std::vector<milliseconds>{milliseconds{0}, Console::kPollWait, milliseconds{0},
-                                       milliseconds{2500}, milliseconds{0}, Terminal::kForever}));
+                                       milliseconds{2500}, milliseconds{0}, KeySource::kForever}));
 }
 
 TEST(ConsoleKeys, PrintingAloneNeverShowsTheScreen) {

@@ -3,7 +3,6 @@
 #include "console/shell/builtin_shell.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -294,9 +293,7 @@ struct SignalledTerminal final : Terminal {
   void beep() override {}
   bool interactive() const override { return true; }
   void pauseAndDiscardTypeAhead(std::chrono::milliseconds) override {}
-  int waitReadable(int, std::chrono::milliseconds) override {
-    return ++looks > quietLooks ? SIGTERM : 0;
-  }
+  bool endAsked() override { return ++looks > quietLooks; }
 };
 
 TEST(SignalledCopy, ASignalThatEndsTheProgramStopsALargeCopyAndKeepsTheOlderCopy) {

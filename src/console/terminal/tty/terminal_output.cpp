@@ -63,6 +63,13 @@ long TerminalOutput::writeOnce(std::string_view bytes) {
 }
 
 TerminalOutput::Result TerminalOutput::write(std::string_view& rest, int signalFd, bool wait) {
+  if (gone_) return error_ != 0 ? Result::kFailed : Result::kBroken;
+  const Result result = writeSome(rest, signalFd, wait);
+  gone_ = result == Result::kBroken || result == Result::kFailed;
+  return result;
+}
+
+TerminalOutput::Result TerminalOutput::writeSome(std::string_view& rest, int signalFd, bool wait) {
   while (!rest.empty()) {
     const long n = writeOnce(rest);
     if (n > 0) {

@@ -27,10 +27,13 @@ class TerminalOutput {
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
   // Writes `rest`, taking what was written off its front. With `wait`, waits for room as long
-  // as `signalFd` (-1: none) has nothing to read.
+  // as `signalFd` (-1: none) has nothing to read. Once the output is gone, nothing is written
+  // and its end is told again.
   Result write(std::string_view& rest, int signalFd, bool wait);
 
-  // The errno of the last kFailed.
+  // Whether the output has broken or failed: nothing more is written to it.
+  bool gone() const { return gone_; }
+  // The errno of the failure, when it failed other than by breaking; 0 otherwise.
   int error() const { return error_; }
   // A descriptor of the output that never blocks, for a signal handler's last bytes; -1 when
   // there is none.
@@ -43,11 +46,13 @@ class TerminalOutput {
  private:
   // One write that does not block.
   long writeOnce(std::string_view bytes);
+  Result writeSome(std::string_view& rest, int signalFd, bool wait);
 
   int fd_;
   int own_ = -1;   // our own nonblocking descriptor of the same output, or -1
   int flags_ = 0;  // the shared descriptor's status flags
   bool toggle_;    // set O_NONBLOCK around each write on the shared descriptor
+  bool gone_ = false;
   int error_ = 0;
 };
 

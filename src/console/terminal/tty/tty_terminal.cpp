@@ -23,17 +23,6 @@ namespace {
 // on a fresh line.
 constexpr const char* kCrashReset = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 
-// What another program that has the glass on loan is given: autowrap and a shown cursor, at
-// the console's cursor, in the colours last written there.
-constexpr const char* kLentScreen = "\x1b[?7h\x1b[?25h";
-
-void BlockTtou(bool block) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTTOU);
-  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
-}
-
 std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -78,17 +67,13 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
   restore.flagsFd = output_.sharedFd();
   restore.flags = output_.sharedFlags();
   signals_ = std::make_unique<SignalPipe>(restore);
-  enterRawMode();
-  if (outIsTty_) {
-    // The answer to the probe comes with the keys; the frames before it repeat one-byte
-    // glyphs only.
-    awaitingRepeatAnswer_ = inIsTty_ && renderer_.features().repeatListed;
-    try {
-      writeAll(renderer_.begin() + (awaitingRepeatAnswer_ ? RepeatProbe() : std::string()));
-      sizeFits();
-    } catch (const ProgramEnd&) {
-      // A signal ended the run before it began: the first wait ends it.
-    }
+  // The answer to the probe comes with the keys; the frames before it repeat one-byte glyphs
+  // only.
+  if (inIsTty_ && outIsTty_ && renderer_.features().repeatListed) repeatAnswer_.emplace();
+  try {
+    moveTo(TtyState::kDrawing);
+  } catch (const ProgramEnd&) {
+    // A signal ended the run before it began: the first wait ends it.
   }
 }
 
@@ -99,42 +84,12 @@ TtyTerminal::~TtyTerminal() {
   } else if (lastScreen_) {
     writeAll(ScreenGlyphs(*lastScreen_));
   }
-  if (outputError_ != 0) {
+  if (output_.error() != 0) {
     const std::string message =
-        std::string("The last screen was not written: ") + std::strerror(outputError_) + "\n";
+        std::string("The last screen was not written: ") + std::strerror(output_.error()) + "\n";
     [[maybe_unused]] ssize_t n = write(STDERR_FILENO, message.data(), message.size());
   }
   signals_.reset();
-}
-
-void TtyTerminal::enterRawMode(TypedAhead typedAhead) {
-  if (!savedModes_) return;
-  termios raw = *savedModes_;
-  // Signals off, so that Ctrl+C and Ctrl+Z reach the program as the characters 3 and 26.
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(inFd_, typedAhead == TypedAhead::kDropped ? TCSAFLUSH : TCSANOW, &raw);
-  raw_ = true;
-}
-
-void TtyTerminal::leaveRawMode(TypedAhead typedAhead) {
-  if (!savedModes_ || !raw_) return;
-  // At once, not after the output drains: a terminal that takes nothing must not keep the
-  // modes.
-  tcsetattr(inFd_, TCSANOW, &*savedModes_);
-  if (typedAhead == TypedAhead::kDropped) tcflush(inFd_, TCIFLUSH);
-  raw_ = false;
-}
-
-void TtyTerminal::endRun() {
-  ending_ = true;
-  if (lent_) takeBack();
-  leaveRawMode();
 }
 
 bool TtyTerminal::takeSignalsAside() {
@@ -143,7 +98,9 @@ bool TtyTerminal::takeSignalsAside() {
       if (endSignal_ != 0) continue;
       endSignal_ = signo;
       // Passed on first, so that a program with the terminal on loan ends with us.
-      if (lent_) kill(-lentTo_, signo);
+      if (state_ == TtyState::kLent && borrower_.processGroup > 0) {
+        kill(-borrower_.processGroup, signo);
+      }
     } else {
       signalsAside_.push_back(signo);
     }
@@ -152,18 +109,19 @@ bool TtyTerminal::takeSignalsAside() {
 }
 
 void TtyTerminal::putBackSignalsAside() {
-  if (lent_) return;  // kept until the terminal is taken back
+  if (state_ == TtyState::kLent) return;  // kept until the terminal is taken back
   for (const int signo : signalsAside_) signals_->put(signo);
   signalsAside_.clear();
 }
 
 void TtyTerminal::writeAll(const std::string& bytes) {
-  if (outputGone_) return;
+  if (output_.gone()) return;
+  const bool ending = state_ == TtyState::kEnded;
   std::string_view rest = bytes;
   for (;;) {
     switch (output_.write(rest, signals_->fd(), endSignal_ == 0)) {
       case TerminalOutput::Result::kSignal:
-        if (takeSignalsAside() && !ending_) {
+        if (takeSignalsAside() && !ending) {
           putBackSignalsAside();
           throw ProgramEnd{0};
         }
@@ -174,10 +132,8 @@ void TtyTerminal::writeAll(const std::string& bytes) {
         return;
       case TerminalOutput::Result::kBroken:
       case TerminalOutput::Result::kFailed:
-        outputGone_ = true;
-        if (output_.error() != 0) outputError_ = output_.error();
         putBackSignalsAside();
-        if (!ending_) throw ProgramEnd{0};
+        if (!ending) throw ProgramEnd{0};
         return;
     }
   }
@@ -210,18 +166,21 @@ void TtyTerminal::repaint() {
 void TtyTerminal::handleSignal(int signo) {
   switch (signo) {
     case SIGWINCH:
-      repaint();
-      return;
     case SIGTSTP:
-      if (outIsTty_) writeAll(renderer_.end());
-      leaveRawMode();
-      SignalPipe::StopSelf();
-      [[fallthrough]];
     case SIGCONT:
-      // Back from a stop: the shell may have changed the modes and the glass.
-      enterRawMode();
-      if (outIsTty_) writeAll(renderer_.begin());
-      repaint();
+      // Only the glass the program draws on is repainted or handed back for a stop.
+      if (state_ != TtyState::kDrawing) return;
+      if (signo == SIGWINCH) {
+        repaint();
+      } else if (signo == SIGTSTP) {
+        moveTo(TtyState::kSuspended);
+        SignalPipe::StopSelf();  // on from here once continued
+        moveTo(TtyState::kDrawing);
+      } else {
+        // Stopped and continued by someone else: the shell may have changed the modes and
+        // the glass meanwhile.
+        moveTo(TtyState::kDrawing);
+      }
       return;
     default:
       // TERM, HUP, INT, QUIT: the same orderly end as ESC.
@@ -236,9 +195,9 @@ bool TtyTerminal::readInput(std::int64_t nowMs) {
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
   std::string bytes(buffer, static_cast<std::size_t>(n));
-  if (awaitingRepeatAnswer_ && repeatAnswer_.take(bytes)) {
-    renderer_.learnRepeat(repeatAnswer_);
-    awaitingRepeatAnswer_ = false;
+  if (repeatAnswer_ && repeatAnswer_->take(bytes)) {
+    renderer_.learnRepeat(*repeatAnswer_);
+    repeatAnswer_.reset();
   }
   std::vector<Key> keys;
   decoder_.feed(bytes, nowMs, keys);
@@ -304,63 +263,6 @@ void TtyTerminal::pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
     if (!inputEnded_) throw;
   }
   keys_.clear();
-}
-
-int TtyTerminal::handOver(const std::function<int()>& start) {
-  if (outIsTty_) writeAll(kLentScreen);
-  // In the background the terminal's modes and output stay ours to set: SIGTTOU would stop us.
-  BlockTtou(true);
-  leaveRawMode(TypedAhead::kKept);
-  // Every signal is held while the other program starts: one that ends the program must find
-  // the group it is to be passed on to.
-  sigset_t all, before;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before);
-  const int processGroup = start();
-  lent_ = true;  // also when nothing started: takeBack() below puts all of it back
-  if (processGroup > 0) {
-    lentTo_ = processGroup;
-    SignalPipe::SetLentTo(processGroup);
-    if (inIsTty_ && tcgetpgrp(inFd_) == getpgrp()) {
-      foregroundLent_ = tcsetpgrp(inFd_, processGroup) == 0;
-    }
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (processGroup <= 0) takeBack();
-  return processGroup;
-}
-
-void TtyTerminal::takeBack() {
-  if (!lent_) return;
-  if (foregroundLent_) tcsetpgrp(inFd_, getpgrp());
-  foregroundLent_ = false;
-  SignalPipe::SetLentTo(0);
-  lent_ = false;
-  BlockTtou(false);
-  if (ending_) return;
-  putBackSignalsAside();
-  enterRawMode(TypedAhead::kKept);
-  // The other program wrote on the glass and may have changed its modes: all of it again.
-  if (outIsTty_) writeAll(renderer_.begin());
-  repaint();
-}
-
-int TtyTerminal::waitReadable(int fd, std::chrono::milliseconds wait) {
-  if (endSignal_ == 0) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
-    const int ms =
-        wait == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(wait.count(), 1 << 30));
-    if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
-      takeSignalsAside();
-      if (!lent_ && endSignal_ == 0) {
-        // Nothing holds the glass: a resize or a stop is seen to now.
-        std::vector<int> others;
-        others.swap(signalsAside_);
-        for (const int signo : others) handleSignal(signo);
-      }
-    }
-  }
-  return endSignal_;
 }
 
 }  // namespace vox

@@ -61,13 +61,20 @@ TEST(TerminalOutput, NobodyReadingIsABrokenOutputAndAFullDeviceAFailedOne) {
   pipe.read = -1;
   TerminalOutput broken(pipe.write);
   std::string_view rest = "screen";
+  EXPECT_FALSE(broken.gone());
   EXPECT_EQ(broken.write(rest, -1, true), TerminalOutput::Result::kBroken);
+  EXPECT_TRUE(broken.gone());
+  EXPECT_EQ(broken.write(rest, -1, true), TerminalOutput::Result::kBroken);  // told again
+  EXPECT_EQ(rest, "screen");
   sigaction(SIGPIPE, &old, nullptr);
 
   const int full = open("/dev/full", O_WRONLY);
   if (full < 0) GTEST_SKIP() << "no /dev/full on this host";
   TerminalOutput failed(full);
   rest = "screen";
+  EXPECT_EQ(failed.write(rest, -1, true), TerminalOutput::Result::kFailed);
+  EXPECT_EQ(failed.error(), ENOSPC);
+  EXPECT_TRUE(failed.gone());
   EXPECT_EQ(failed.write(rest, -1, true), TerminalOutput::Result::kFailed);
   EXPECT_EQ(failed.error(), ENOSPC);
   close(full);
