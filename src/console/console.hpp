@@ -49,6 +49,9 @@ class Console {
   void Beep();
   float SecondsSinceMidnight();
 
+  // While a field takes keys (see KeySource::setFieldOpen); FieldKeys says so for its life.
+  void SetFieldOpen(bool open) { keys_.setFieldOpen(open); }
+
   // A new line as the fatal error report and the command interpreter start one.
   void StartNewLine() { screen_.newLine(); }
   // Whether the keyboard and the screen are a real terminal.
@@ -96,5 +99,17 @@ class Console {
 // A text at a row and column, ending the line: how the screens place each of their texts.
 void PrintLineAt(Console& con, float row, float column, std::string_view text,
                  Site site = Site::current());
+
+// A field taking keys, for the life of this object, on every path out of it.
+class FieldKeys {
+ public:
+  explicit FieldKeys(Console& con) : con_(con) { con_.SetFieldOpen(true); }
+  ~FieldKeys() { con_.SetFieldOpen(false); }
+  FieldKeys(const FieldKeys&) = delete;
+  FieldKeys& operator=(const FieldKeys&) = delete;
+
+ private:
+  Console& con_;
+};
 
 }  // namespace vox

@@ -62,6 +62,7 @@ FieldEnd EditFieldEnding(Console& con, float width, const std::string& format, s
   };
 
   paint();
+  const FieldKeys open(con);
   for (;;) {
     const float length = static_cast<float>(text.size());
     const std::string key = con.WaitKey();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <vector>
+
 #include "machine.hpp"
 
 namespace vox::test {
@@ -157,6 +160,42 @@ TEST_F(Fields, EscThatEmptiesTheTextShowsTheEmptiedField) {
 
 TEST_F(Fields, ANegativeWidthIsAnIllegalFunctionCall) {
   EXPECT_EQ(ErrorOf([&] { EditField(m.con, -1, "", text); }), 5);
+}
+
+// The terminal is told while the field takes keys (so that a paste may go into it), and told
+// that it no longer does on every way out: ENTER, ESC, and a program end while it waits.
+TEST(FieldKeysTest, TheTerminalKnowsWhileAFieldTakesKeys) {
+  struct Recording final : Terminal {
+    std::deque<Key> keys;
+    std::vector<bool> openAtRead;
+    bool open = false;
+    void present(const Screen&) override {}
+    void beep() override {}
+    bool interactive() const override { return true; }
+    void pauseAndDiscardTypeAhead(std::chrono::milliseconds) override {}
+    void setFieldOpen(bool isOpen) override { open = isOpen; }
+    std::optional<Key> readKey(std::chrono::milliseconds) override {
+      openAtRead.push_back(open);
+      if (keys.empty()) throw ProgramEnd{0};  // as a signal ends a wait
+      const Key key = keys.front();
+      keys.pop_front();
+      return key;
+    }
+  };
+  for (const char* typed : {"ab\r", "ab\x1b", "ab"}) {
+    Recording terminal;
+    FakeClock clock;
+    Console con(terminal, clock);
+    for (const char* c = typed; *c; ++c) terminal.keys.push_back(Key::Char(*c));
+    std::string text;
+    try {
+      EditField(con, 10, "", text);
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(terminal.openAtRead, std::vector<bool>(terminal.openAtRead.size(), true)) << typed;
+    EXPECT_GE(terminal.openAtRead.size(), 3u) << typed;
+    EXPECT_FALSE(terminal.open) << typed;
+  }
 }
 
 }  // namespace

@@ -32,16 +32,20 @@ class MemoryTerminal final : public Terminal {
   void beep() override { ++beeps_; }
   bool interactive() const override { return interactive_; }
   void pauseAndDiscardTypeAhead(std::chrono::milliseconds) override { ++discards_; }
+  void setFieldOpen(bool open) override { fieldOpen_ = open; }
 
   const Screen& shown() const { return shown_; }
   int presents() const { return presents_; }
   int beeps() const { return beeps_; }
   int discards() const { return discards_; }
+  // Whether a field is taking keys now.
+  bool fieldOpen() const { return fieldOpen_; }
   // The waits the program asked for, one entry a read that found no key.
   const std::vector<std::chrono::milliseconds>& idleWaits() const { return idleWaits_; }
 
  private:
   bool interactive_;
+  bool fieldOpen_ = false;
   std::deque<std::optional<Key>> keys_;  // nothing: a moment with no key
   Screen shown_;
   int presents_ = 0;

@@ -45,6 +45,11 @@ class KeySource {
   // Whether the program has been told to end (a signal), looked at without waiting: for work
   // that goes on long between two waits. A resize or a stop that came meanwhile is seen to.
   virtual bool endAsked() { return false; }
+  // Whether a text field is taking keys. Then a paste arrives as the characters it holds, as
+  // if typed (line ends and control characters left out, so that it never accepts the
+  // field), and a character with the high bit that a terminal sends for Alt is that
+  // character; without a field a paste is dropped whole and that form is Alt with the key.
+  virtual void setFieldOpen(bool open) { (void)open; }
 };
 
 // Why something could not be started: the DOS error number that stands for the host's reason
