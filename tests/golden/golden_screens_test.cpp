@@ -29,7 +29,7 @@ TEST(GoldenScreens, Introduction) {
   WizardMachine m;
   ProgramStart(m.w);
   m.terminal.type("\x1b");
-  m.runEnds([&] { IntroductionScreen(m.w); });
+  Ends([&] { IntroductionScreen(m.w); });
   ExpectGolden(m.terminal.shown(), "introduction");
 }
 
@@ -37,7 +37,7 @@ TEST(GoldenScreens, ModemInstallationAfterOneSpaceAtThePort) {
   WizardMachine m;
   ProgramStart(m.w);
   m.terminal.type("\r \x1b");
-  m.runEnds([&] {
+  Ends([&] {
     IntroductionScreen(m.w);
     ModemInstallationScreen(m.w);
   });

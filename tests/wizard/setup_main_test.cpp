@@ -39,7 +39,7 @@ TEST(Introduction, EscEndsTheRunOtherKeysGoOn) {
     WizardMachine m;
     ProgramStart(m.w);
     m.terminal.press(key);
-    const bool ended = m.runEnds([&] { IntroductionScreen(m.w); });
+    const bool ended = Ends([&] { IntroductionScreen(m.w); });
     EXPECT_EQ(ended, key == Key::Char(kEsc)) << int(key.ch) << "/" << int(key.scan);
     EXPECT_EQ(m.row(17, 15, 57), "Press <ENTER> to continue, <ESCAPE> to end.");
   }
@@ -86,7 +86,7 @@ TEST_F(OptionPrompts, AValueOutsideTheListStaysAsItIs) {
 
 TEST_F(OptionPrompts, EscEndsTheRunAfterAnyRotation) {
   terminal.type("  \x1b");
-  EXPECT_TRUE(runEnds([&] {
+  EXPECT_TRUE(Ends([&] {
     OptionPrompt(w, 5, "MODEM IS INSTALLED IN [COM1/COM2/None]:  ", cfg::kPort,
                  {"COM1", "COM2", "NONE"});
   }));
@@ -99,7 +99,7 @@ struct ModemScreen : ::testing::Test, WizardMachine {
 
 TEST_F(ModemScreen, OpensOnTheBackdropWithTitleAndHints) {
   terminal.type("\x1b");
-  EXPECT_TRUE(runEnds([&] { ModemInstallationScreen(w); }));
+  EXPECT_TRUE(Ends([&] { ModemInstallationScreen(w); }));
   EXPECT_EQ(row(1, 1, 56), "░░░░Vox-Run Installation and Set-Up:  Modem Installation");
   EXPECT_EQ(row(1, 57, 80), Repeat("░", 24));
   EXPECT_EQ(attr(1, 5), 0x1F);
@@ -138,7 +138,7 @@ TEST_F(ModemScreen, TheFieldsEditTheirEntriesAtTheirColumns) {
 TEST_F(ModemScreen, EscEmptiesTheInitializationStringButEndsTheRunAtTheTimer) {
   terminal.type("\r\r\r\r\rXY\x1b");
   terminal.type("\x1b");
-  EXPECT_TRUE(runEnds([&] { ModemInstallationScreen(w); }));
+  EXPECT_TRUE(Ends([&] { ModemInstallationScreen(w); }));
   EXPECT_EQ(w.cfgLines(cfg::kInitString), "");
   // ESC shows the emptied field before it returns: the screen says what the run goes on with
   EXPECT_EQ(row(10, 42, 48), Repeat("▒", 7));
@@ -161,7 +161,7 @@ TEST_F(ModemScreen, EscAtEveryPromptEndsTheRun) {
     ProgramStart(m.w);
     for (int i = 0; i < prompt; ++i) m.terminal.type("\r");
     m.terminal.type("\x1b");
-    EXPECT_TRUE(m.runEnds([&] { ModemInstallationScreen(m.w); })) << "prompt " << prompt;
+    EXPECT_TRUE(Ends([&] { ModemInstallationScreen(m.w); })) << "prompt " << prompt;
   }
 }
 
@@ -186,7 +186,7 @@ TEST(Miscellaneous, EscInThePhonebookFieldEndsTheRun) {
   WizardMachine m;
   ProgramStart(m.w);
   m.terminal.type("\r\x1b");
-  EXPECT_TRUE(m.runEnds([&] { MiscellaneousScreen(m.w); }));
+  EXPECT_TRUE(Ends([&] { MiscellaneousScreen(m.w); }));
 }
 
 }  // namespace

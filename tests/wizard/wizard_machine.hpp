@@ -9,17 +9,6 @@ namespace vox::test {
 struct WizardMachine : DosMachine {
   WizardMachine() : w(con, channels, shell) {}
   Wizard w;
-
-  // Runs steps until the script ends the program; false when it ran out of keys first.
-  template <typename F>
-  bool runEnds(F&& steps) {
-    try {
-      steps();
-    } catch (const ProgramEnd&) {
-      return true;
-    }
-    return false;
-  }
 };
 
 }  // namespace vox::test
