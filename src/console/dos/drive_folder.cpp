@@ -173,29 +173,26 @@ void Replacement::discard() {
 }
 
 DriveFolder::DriveFolder(HostFiles& files, std::filesystem::path hostFolder)
-    : files_(files), hostFolder_(std::move(hostFolder)) {}
+    : files_(files), hostFolder_(std::move(hostFolder)) {
+  // The one time the drive's folder is opened by its name (see root for a missing one).
+  root_.reset(::open(hostFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
 
 int DriveFolder::root() {
-  if (root_.valid()) {
-    // The folder removed (and perhaps made again), or a disk mounted on it since it was
-    // opened: the drive is what the mapped name is now.
-    struct stat held {
-    }, named{};
-    if (fstat(root_.get(), &held) != 0 || held.st_nlink == 0 ||
-        (::stat(hostFolder_.c_str(), &named) == 0 &&
-         (named.st_dev != held.st_dev || named.st_ino != held.st_ino))) {
-      root_.reset();
-    }
-  }
   if (!root_.valid()) {
-    // The folder the drive is mapped to is the one host path ever opened by name.
+    // Missing at the start: the drive has no disk yet. The first folder found under the name
+    // is the drive from then on.
     root_.reset(::open(hostFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root_.valid()) return -errno;
   }
   return root_.get();
 }
 
-bool DriveFolder::ready() { return root() >= 0; }
+bool DriveFolder::ready() {
+  const int top = root();
+  struct stat held {};
+  return top >= 0 && fstat(top, &held) == 0 && held.st_nlink > 0;
+}
 
 std::optional<DosEntry> DriveFolder::describe(int folder, const std::string& relativeFolder,
                                               const std::string& hostName) {

@@ -103,16 +103,22 @@ std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, D
                                     const DosNames& target,
                                     const std::function<void()>& betweenParts = {});
 
-// The host folder of one DOS drive, and the only code that touches it. It holds the folder
-// open and reaches everything below it relative to that descriptor, through `openBeneath`, so
+// The host folder of one DOS drive, and the only code that touches it. It is opened once, when
+// the drive is made, and that descriptor is the drive for the whole run: the folder is never
+// opened again by its name, so that a folder renamed, or a link put in its place, while the
+// program runs changes nothing (a renamed folder is still the drive). Only a folder that was
+// missing at the start is looked for again, until it is there, as a drive waits for its disk.
+// Everything below it is reached relative to that descriptor, through `openBeneath`, so
 // that the kernel, not a check of path strings, keeps DOS inside the drive: a link that leads
 // out, or dangles, is neither listed nor followed, for reading as for writing, also when it
-// is swapped in between two steps. DOS names are found whatever the case of their host names.
+// is swapped in between two steps. A disk mounted on a folder inside the drive is followed, as
+// any folder is. DOS names are found whatever the case of their host names.
 class DriveFolder {
  public:
   DriveFolder(HostFiles& files, std::filesystem::path hostFolder);
 
-  // Whether the folder can be reached (a drive whose folder is missing is not ready).
+  // Whether the folder is open and still there (a drive whose folder is missing, or was
+  // removed, is not ready).
   bool ready();
 
   // The entry at `path`, or nothing when DOS cannot see one there.

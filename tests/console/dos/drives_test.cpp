@@ -149,17 +149,33 @@ TEST_F(DriveTable, DevicesAndPipesAreNoFilesOfDos) {
   EXPECT_EQ(drives.folder('C').replace({"PIPE.LST"}).error, EXDEV);
 }
 
-TEST_F(DriveTable, ADriveFolderMadeAgainIsTheDriveAgain) {
+// The folder opened when the drive was made is the drive for the whole run, whatever its name
+// comes to mean: renamed, it is still the drive; a link put in its place is never followed;
+// removed, the drive is not ready, and a folder made again under its name is not the drive.
+TEST_F(DriveTable, TheFolderOpenedAtTheStartIsTheDriveForTheWholeRun) {
+  ScratchFolder elsewhere;
   fs::create_directory(folder / "D");
   Drives drives(files, folder.path(), {{'D', folder / "D"}});
   ASSERT_TRUE(drives.ready('D'));
-  fs::remove(folder / "D");
-  EXPECT_FALSE(drives.ready('D'));
-  fs::create_directory(folder / "D");
+  fs::rename(folder / "D", folder / "MOVED");
+  fs::create_directory_symlink(elsewhere.path(), folder / "D");
+  ASSERT_TRUE(drives.ready('D'));
   HostResult<Replacement> made = drives.folder('D').replace({"NEW.TXT"});
   ASSERT_TRUE(made) << made.error;
   ASSERT_EQ(made.value.commit(), 0);
-  EXPECT_TRUE(folder.exists("D/NEW.TXT"));
+  EXPECT_EQ(drives.folder('D').makeDirectory({"COMMS"}), 0);
+  EXPECT_TRUE(folder.exists("MOVED/NEW.TXT"));
+  EXPECT_TRUE(fs::is_directory(folder / "MOVED" / "COMMS"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), {}), 0);
+
+  fs::remove(folder / "D");
+  fs::remove_all(folder / "MOVED");
+  EXPECT_FALSE(drives.ready('D'));
+  EXPECT_EQ(ErrorOf([&] { Path(drives, "D:\\X"); }), 71);
+  fs::create_directory(folder / "D");
+  EXPECT_FALSE(drives.ready('D'));
+  EXPECT_FALSE(drives.folder('D').replace({"NEW.TXT"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "D"), {}), 0);
 }
 
 TEST_F(DriveTable, DotDotStopsAtTheRoot) {
