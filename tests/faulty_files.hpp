@@ -32,6 +32,7 @@ class FaultyFiles final : public HostFiles {
     kMayWrite,
     kSetOwner,
     kSetPermissions,
+    kLock,
     kMakeDirectory,
     kRename,
     kUnlink,
@@ -113,6 +114,7 @@ class FaultyFiles final : public HostFiles {
   DosFault setPermissions(int file, unsigned permissions) override {
     return fails(Call::kSetPermissions) ? fault() : real_.setPermissions(file, permissions);
   }
+  DosFault lock(int file) override { return fails(Call::kLock) ? fault() : real_.lock(file); }
   DosFault makeDirectory(int folder, const std::string& name) override {
     return fails(Call::kMakeDirectory) ? fault() : real_.makeDirectory(folder, name);
   }

@@ -63,7 +63,8 @@ class DriveFolder {
   DosResult<InputFile> openInput(const DosNames& file);
   // A new file that will replace the one at `file` (or be created there) when committed. With
   // `keepContent` it starts as a copy of the old file, for appending. It keeps the old file's
-  // permissions; where there was none it gets `newPermissions`, less the process's umask.
+  // permissions; where there was none it gets `newPermissions`, less the process's umask. The
+  // first new file in a folder in a run clears that folder of what killed runs left there.
   DosResult<Replacement> replace(const DosNames& file, bool keepContent = false,
                                  unsigned newPermissions = 0666);
   DosFault makeDirectory(const DosNames& path);
@@ -103,6 +104,8 @@ class DriveFolder {
     std::string temporary;  // its hidden name meanwhile; empty for an unnamed one
   };
   DosResult<NewFile> createBeside(int folder, const std::string& hostName, unsigned permissions);
+  // Clears an open folder of leftovers, once in a run.
+  void sweep(int folder, const FileId& id);
 
   // The host path below the root of `name` in the folder `relativeFolder`.
   static std::string join(const std::string& relativeFolder, const std::string& name);
@@ -124,6 +127,7 @@ class DriveFolder {
   HostFiles& files_;
   std::filesystem::path hostFolder_;
   UniqueFd root_;
+  std::vector<FileId> swept_;  // the folders cleared of leftovers
 };
 
 }  // namespace vox

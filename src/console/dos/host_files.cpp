@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,6 +318,10 @@ DosFault PosixFiles::setPermissions(int file, unsigned permissions) {
   return ReadingUnless(fchmod(file, static_cast<mode_t>(permissions)));
 }
 
+DosFault PosixFiles::lock(int file) {
+  return ReadingUnless(Retrying([&] { return ::flock(file, LOCK_EX | LOCK_NB); }));
+}
+
 DosFault PosixFiles::makeDirectory(int folder, const std::string& name) {
   return ReadingUnless(::mkdirat(folder, name.c_str(), 0777));
 }
@@ -346,6 +351,8 @@ DosFault FaultOf(int hostErrno, HostWork work) {
       case EROFS:
       case ETXTBSY:
       case EBUSY:
+      // Marked in use by another program.
+      case EWOULDBLOCK:
         return err::kPermissionDenied;
       case EEXIST:
         return err::kFileAlreadyExists;

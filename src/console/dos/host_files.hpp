@@ -92,6 +92,9 @@ class HostFiles {
 
   virtual DosFault setOwner(int file, unsigned owner, unsigned group) = 0;
   virtual DosFault setPermissions(int file, unsigned permissions) = 0;
+  // Marks an open file as in use by this program for as long as it is open, also to other
+  // runs; Permission denied when another holds the mark. It never waits.
+  virtual DosFault lock(int file) = 0;
 
   // These take one name in an open folder; none of them follows a link.
   virtual DosFault makeDirectory(int folder, const std::string& name) = 0;
@@ -120,6 +123,7 @@ class PosixFiles final : public HostFiles {
   DosFault mayWrite(int folder, const std::string& name) override;
   DosFault setOwner(int file, unsigned owner, unsigned group) override;
   DosFault setPermissions(int file, unsigned permissions) override;
+  DosFault lock(int file) override;
   DosFault makeDirectory(int folder, const std::string& name) override;
   DosFault rename(int folder, const std::string& from, const std::string& to) override;
   DosFault unlink(int folder, const std::string& name) override;

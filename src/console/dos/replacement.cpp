@@ -2,11 +2,13 @@
 // makes it.
 #include "console/dos/replacement.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <utility>
 
 #include "console/dos/drive_folder.hpp"
+#include "console/dos/host_name.hpp"
 
 namespace vox {
 namespace {
@@ -28,6 +30,39 @@ std::string TemporaryName(const std::string& hostName, unsigned attempt) {
     suffix += kHexDigits[bits & 15];
   }
   return "." + hostName + "." + suffix + std::string(kTemporaryEnd);
+}
+
+bool IsTemporaryName(std::string_view hostName) {
+  // "." NAME "." 8 digits ".tmp", read from the end, since NAME may hold dots of its own.
+  constexpr std::size_t kTail = 1 + kTemporaryDigits + kTemporaryEnd.size();
+  if (hostName.size() < 1 + 1 + kTail || hostName.front() != '.') return false;
+  if (hostName.substr(hostName.size() - kTemporaryEnd.size()) != kTemporaryEnd) return false;
+  const std::string_view digits =
+      hostName.substr(hostName.size() - kTemporaryEnd.size() - kTemporaryDigits, kTemporaryDigits);
+  if (digits.find_first_not_of(kHexDigits) != std::string_view::npos) return false;
+  if (hostName[hostName.size() - kTail] != '.') return false;
+  const std::string_view name = hostName.substr(1, hostName.size() - 1 - kTail);
+  return DosNameOfHostName(name).has_value();
+}
+
+void RemoveLeftovers(HostFiles& files, int folder) {
+  const DosResult<std::vector<std::string>> names = files.names(folder);
+  if (!names) return;
+  for (const std::string& name : names.value) {
+    if (!IsTemporaryName(name)) continue;
+    const DosResult<HostStatus> named = files.statusAt(folder, name);
+    if (!named || named.value.kind != HostStatus::Kind::kFile) continue;
+    DosResult<UniqueFd> opened = files.openBeneath(folder, name, OpenFor::kRead);
+    if (!opened) continue;
+    // A file another run (or this one) still writes is marked; one whose mark can be taken
+    // has no writer left. It is removed only while the name is still that file.
+    if (files.lock(opened.value.get())) continue;
+    const DosResult<HostStatus> held = files.status(opened.value.get());
+    const DosResult<HostStatus> now = files.statusAt(folder, name);
+    if (held && now && held.value.id == named.value.id && now.value.id == named.value.id) {
+      files.unlink(folder, name);
+    }
+  }
 }
 
 Replacement::Replacement(HostFiles& files, UniqueFd folder, FileId folderId, std::string temporary,
@@ -68,7 +103,7 @@ Replacement& Replacement::operator=(Replacement&& other) noexcept {
 }
 
 DosFault Replacement::located(DosFault fault) const {
-  fault.hostPath = hostPath_;
+  if (fault) fault.hostPath = hostPath_;
   return fault;
 }
 
@@ -112,7 +147,8 @@ DosFault Replacement::commit() {
   }
   // Every hidden name taken: the folder, not the file, is at fault.
   if (fault.number == err::kFileAlreadyExists) fault.number = err::kDeviceFault;
-  if (!fault) fault = files_->close(std::move(file_));
+  // Still open, and so still marked in use, while it takes the old one's place: no other run
+  // can take it for a leftover meanwhile.
   if (!fault) fault = files_->rename(folder_.get(), temporary_, name_);
   if (fault) {
     discard();
@@ -121,7 +157,9 @@ DosFault Replacement::commit() {
   temporary_.clear();
   // The rename itself on the medium; a folder that cannot be synced is no failure of the file.
   files_->sync(folder_.get());
-  return {};
+  // The new file is complete on the medium and in place; a host that still reports a failure
+  // as it is closed has it reported all the same.
+  return located(files_->close(std::move(file_)));
 }
 
 void Replacement::discard() {
@@ -183,7 +221,12 @@ DosResult<DriveFolder::NewFile> DriveFolder::createBeside(int folder, const std:
                                                           unsigned permissions) {
   DosResult<UniqueFd> unnamed = files_.openUnnamed(folder, permissions);
   if (!unnamed) return unnamed.fault;
-  if (unnamed.value.valid()) return NewFile{std::move(unnamed.value), {}};
+  if (unnamed.value.valid()) {
+    // Marked before it has a name, so that no run ever finds it unmarked. A host that cannot
+    // mark files cannot sweep them either.
+    files_.lock(unnamed.value.get());
+    return NewFile{std::move(unnamed.value), {}};
+  }
   for (unsigned attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::string temporary = TemporaryName(hostName, attempt);
     DosResult<UniqueFd> created =
@@ -192,9 +235,20 @@ DosResult<DriveFolder::NewFile> DriveFolder::createBeside(int folder, const std:
       if (created.fault.number == err::kFileAlreadyExists) continue;
       return created.fault;
     }
+    // Another run that swept the folder between the making and the marking holds the mark
+    // and removes the file, or has removed it already: it is not this one's to use.
+    if (files_.lock(created.value.get()).number == err::kPermissionDenied) continue;
+    const DosResult<HostStatus> made = files_.status(created.value.get());
+    if (made && made.value.links == 0) continue;
     return NewFile{std::move(created.value), std::move(temporary)};
   }
   return DosFault{err::kDeviceIoError, EEXIST, {}};
+}
+
+void DriveFolder::sweep(int folder, const FileId& id) {
+  if (std::find(swept_.begin(), swept_.end(), id) != swept_.end()) return;
+  swept_.push_back(id);
+  RemoveLeftovers(files_, folder);
 }
 
 DosResult<Replacement> DriveFolder::replace(const DosNames& file, bool keepContent,
@@ -238,6 +292,7 @@ DosResult<Replacement> DriveFolder::replace(const DosNames& file, bool keepConte
 
   const DosResult<HostStatus> folder = files_.status(where.folder.get());
   if (!folder) return at(folder.fault, where.relativeFolder);
+  sweep(where.folder.get(), folder.value.id);
   // The new file keeps the old one's permissions (never set-user or set-group-ID, which a
   // write would have cleared) and, where the host allows, its owner.
   const unsigned permissions = replacing ? (old.permissions & 01777) : newPermissions;

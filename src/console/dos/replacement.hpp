@@ -22,7 +22,8 @@ struct AppendFault {
 // A new file being written beside the one it will replace. Nothing of the old file changes
 // until `commit`, which makes the new one complete on the medium and then renames it over the
 // old name in one step; a new file that is never committed leaves no trace, unless the program
-// is killed while it has a name.
+// is killed while it has a name (see RemoveLeftovers). While it is open it is marked in use
+// (HostFiles::lock), so that no run takes it for a leftover.
 class Replacement {
  public:
   Replacement() = default;
@@ -49,7 +50,8 @@ class Replacement {
   const std::optional<FileId>& replaced() const { return replaced_; }
   const std::string& hostPath() const { return hostPath_; }
   // Puts the new file in the old one's place; on a fault the new file is discarded and the old
-  // one stays as it was.
+  // one stays as it was (only a failure to close, reported last, comes after the new file,
+  // complete on the medium, has taken its place).
   DosFault commit();
   void discard();
 
@@ -73,5 +75,14 @@ inline constexpr unsigned kTemporaryNameAttempts = 100;
 // no unnamed files) or between being named and taking the old one's place: a dot, the host
 // name, a dot, eight lower-case hexadecimal digits and ".tmp". The dot hides it from DOS.
 std::string TemporaryName(const std::string& hostName, unsigned attempt);
+
+// Whether a host name is one that TemporaryName makes, for a name DOS can see: nothing else
+// is ever taken for a leftover of this program.
+bool IsTemporaryName(std::string_view hostName);
+
+// Removes from an open folder the new files that runs killed while replacing a file left
+// there: ordinary files with a name that TemporaryName makes, that no run holds in use. Any
+// that cannot be removed stays; nothing else is touched.
+void RemoveLeftovers(HostFiles& files, int folder);
 
 }  // namespace vox
