@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <fstream>
 
 #include "dos_machine.hpp"
 #include "faulty_files.hpp"
+#include "small_disk.hpp"
 
 namespace vox::test {
 namespace {
@@ -210,6 +212,29 @@ TEST_P(Links, ALinkToAFileWrittenAsAFolderIsNoEntry) {
   link("INNER/TARGET.TXT/", "SLASH.TXT");  // the kernel reads this as a folder, which it is not
   EXPECT_FALSE(drive.find({"SLASH.TXT"}).has_value());
   EXPECT_EQ(drive.openInput({"SLASH.TXT"}).fault.number, 53);
+}
+
+// A user may mount a disk on a folder inside a drive on purpose: it is followed like any
+// folder, while a link to the same disk from outside would not be.
+TEST_P(Links, ADiskMountedInsideTheDriveIsFollowed) {
+  SmallDisk disk(c / "DISK", "1m");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  std::ofstream(disk.path() / "ON.DSK") << "on the disk";
+  const DosResult<std::vector<DosEntry>> listed = drive.list({"DISK"});
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed.value.size(), 1u);
+  EXPECT_EQ(listed.value[0].name, "ON.DSK");
+  DosResult<InputFile> in = drive.openInput({"DISK", "ON.DSK"});
+  ASSERT_TRUE(in);
+  EXPECT_EQ(ReadAll(files, in.value.fd.get()), "on the disk");
+  EXPECT_EQ(Replace(drive, {"DISK", "VOXRUN.CFG"}, "settings"), 0);
+  EXPECT_FALSE(drive.makeDirectory({"DISK", "COMMS"}));
+  struct stat folder {
+  }, made{};
+  ASSERT_EQ(stat(c.path().c_str(), &folder), 0);
+  ASSERT_EQ(stat((disk.path() / "VOXRUN.CFG").c_str(), &made), 0);
+  EXPECT_NE(made.st_dev, folder.st_dev) << "written on the mounted disk";
+  EXPECT_TRUE(fs::is_directory(disk.path() / "COMMS"));
 }
 
 // A container whose filter predates openat2 refuses it with EPERM rather than ENOSYS: the
