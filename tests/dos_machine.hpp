@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/dos/channels.hpp"
+#include "console/dos/drive_folder.hpp"
 #include "console/dos/drives.hpp"
 #include "console/dos/host_files.hpp"
 #include "console/shell/builtin_shell.hpp"
@@ -63,5 +64,15 @@ struct DosMachine : ConsoleMachine {
   Channels channels{drives};
   BuiltinShell shell{drives};
 };
+
+// Writes `bytes` as the new content of `file` and commits it; the error number of the first
+// step that failed, or 0.
+inline int Replace(DriveFolder& drive, const DosNames& file, const std::string& bytes,
+                   bool append = false) {
+  DosResult<Replacement> made = drive.replace(file, append);
+  if (!made) return made.fault.number;
+  if (const DosFault fault = made.value.write(bytes.data(), bytes.size())) return fault.number;
+  return made.value.commit().number;
+}
 
 }  // namespace vox::test

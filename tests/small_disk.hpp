@@ -22,12 +22,17 @@ class SmallDisk {
       return;
     }
     path_ = pattern;
-    const std::string options = "size=" + size + ",mode=0777";
-    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      why_ = std::string("cannot mount a small tmpfs for a full disk: ") + std::strerror(errno);
+    mount(size);
+  }
+  // Mounted on `folder`, an empty folder made for it (inside a drive's folder, say).
+  SmallDisk(const std::filesystem::path& folder, const std::string& size) {
+    std::error_code error;
+    if (!std::filesystem::create_directory(folder, error)) {
+      why_ = "cannot make " + folder.string();
       return;
     }
-    mounted_ = true;
+    path_ = folder;
+    mount(size);
   }
   ~SmallDisk() {
     if (mounted_) umount2(path_.c_str(), MNT_DETACH);
@@ -51,6 +56,15 @@ class SmallDisk {
   }
 
  private:
+  void mount(const std::string& size) {
+    const std::string options = "size=" + size + ",mode=0777";
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      why_ = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+
   std::filesystem::path path_;
   bool mounted_ = false;
   std::string why_;

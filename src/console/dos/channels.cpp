@@ -1,7 +1,5 @@
 #include "console/dos/channels.hpp"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "console/screen/number_form.hpp"
@@ -13,6 +11,21 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
+
+// Opening for input fails as "File not found" unless access or the path was the cause.
+DosFault OpeningForInput(DosFault fault) {
+  if (fault.number != err::kPermissionDenied && fault.number != err::kPathFileAccessError &&
+      fault.number != err::kPathNotFound) {
+    fault.number = err::kFileNotFound;
+  }
+  return fault;
+}
+
+// What is missing when a file is written is its path: the file itself is made.
+DosFault Writing(DosFault fault) {
+  if (fault.number == err::kFileNotFound) fault.number = err::kPathNotFound;
+  return fault;
+}
 
 }  // namespace
 
@@ -27,7 +40,7 @@ Channels::~Channels() {
       } catch (const DosError&) {
       }
     }
-    if (c->input.valid()) files_.close(c->input.release());
+    if (c->input.valid()) files_.close(std::move(c->input));
   }
 }
 
@@ -65,15 +78,16 @@ void Channels::OpenTextFile(std::string_view name, float channelNumber, OpenMode
 
   auto c = std::make_unique<Channel>();
   c->mode = mode;
+  c->dosPath = path.text();
   if (mode == OpenMode::kInput) {
-    HostResult<UniqueFd> opened = folder.openInput(path.components);
-    if (!opened) Raise(DosErrorOf(opened.error, HostCall::kOpenInput), site);
-    c->input = std::move(opened.value);
-    struct stat info {};
-    if (fstat(c->input.get(), &info) == 0) c->id = FileId{info.st_dev, info.st_ino};
+    DosResult<InputFile> opened = folder.openInput(path.components);
+    if (!opened) fail(*c, OpeningForInput(opened.fault), site);
+    c->input = std::move(opened.value.fd);
+    c->id = opened.value.id;
+    c->hostPath = std::move(opened.value.hostPath);
   } else {
-    HostResult<Replacement> created = folder.replace(path.components);
-    if (!created) Raise(DosErrorOf(created.error, HostCall::kOpenOutput), site);
+    DosResult<Replacement> created = folder.replace(path.components);
+    if (!created) fail(*c, Writing(created.fault), site);
     if (inUse(created.value.replaced(), &created.value, nullptr))
       Raise(err::kFileAlreadyOpen, site);
     c->output = std::move(created.value);
@@ -81,15 +95,21 @@ void Channels::OpenTextFile(std::string_view name, float channelNumber, OpenMode
   open_[n] = std::move(c);
 }
 
+void Channels::fail(const Channel& c, DosFault fault, const Site& site) {
+  if (fault.hostPath.empty())
+    fault.hostPath = c.mode == OpenMode::kInput ? c.hostPath : c.output.hostPath();
+  Raise(fault, site, c.dosPath);
+}
+
 void Channels::flush(Channel& c, const Site& site) {
-  const int error = c.output.write(c.buffer.data(), c.used);
+  DosFault fault = c.output.write(c.buffer.data(), c.used);
   c.used = 0;
-  if (error) {
+  if (fault) {
     // The new file is dropped at once, so that no end of the program can put a half-written
     // file in the old one's place.
     c.failed = true;
     c.output.discard();
-    Raise(DosErrorOf(error, HostCall::kWrite), site);
+    fail(c, Writing(std::move(fault)), site);
   }
 }
 
@@ -120,11 +140,11 @@ std::optional<char> Channels::peek(Channel& c, const Site& site) {
   if (c.dataEnded) return std::nullopt;
   if (c.next == c.used) {
     if (c.ended) return std::nullopt;
-    const ssize_t n = files_.read(c.input.get(), c.buffer.data(), kBufferSize);
-    if (n < 0) Raise(DosErrorOf(static_cast<int>(-n), HostCall::kRead), site);
-    c.used = static_cast<std::size_t>(n);
+    const DosResult<std::size_t> n = files_.read(c.input.get(), c.buffer.data(), kBufferSize);
+    if (!n) fail(c, n.fault, site);
+    c.used = n.value;
     c.next = 0;
-    if (n == 0) {
+    if (n.value == 0) {
       c.ended = true;
       return std::nullopt;
     }
@@ -232,13 +252,12 @@ void Channels::closeChannel(int channelNumber, const Site& site) {
   std::unique_ptr<Channel> c = std::move(it->second);
   open_.erase(it);
   if (c->mode == OpenMode::kInput) {
-    const int closed = files_.close(c->input.release());
-    if (closed < 0) Raise(DosErrorOf(-closed, HostCall::kClose), site);
+    if (DosFault fault = files_.close(std::move(c->input))) fail(*c, std::move(fault), site);
     return;
   }
   if (c->failed) return;
   flush(*c, site);
-  if (const int error = c->output.commit()) Raise(DosErrorOf(error, HostCall::kClose), site);
+  if (DosFault fault = c->output.commit()) fail(*c, Writing(std::move(fault)), site);
 }
 
 void Channels::CloseFile(float channelNumber, Site site) {
@@ -254,11 +273,11 @@ void Channels::CloseAll(Site site) {
 void Channels::DeleteFiles(std::string_view pattern, Site site) {
   const DosPath path = drives_.resolve(pattern, Wildcards::kAllowed, site);
   if (path.components.empty()) Raise(err::kFileNotFound, site);
-  const std::optional<std::vector<DosEntry>> entries = drives_.list(path.parent());
-  if (!entries) Raise(err::kPathNotFound, site);
+  const DosResult<std::vector<DosEntry>> entries = drives_.list(path.parent());
+  if (!entries) Raise(entries.fault, site, path.text());
 
   std::vector<DosEntry> matches;
-  for (const DosEntry& entry : *entries) {
+  for (const DosEntry& entry : entries.value) {
     if (!entry.directory && MatchesDosPattern(entry.name, path.name())) matches.push_back(entry);
   }
   if (matches.empty()) Raise(err::kFileNotFound, site);
@@ -270,8 +289,8 @@ void Channels::DeleteFiles(std::string_view pattern, Site site) {
     if (entry.readOnly) Raise(err::kPathFileAccessError, site);
     DosPath file = path.parent();
     file.components.push_back(entry.name);
-    if (const int error = drives_.folder(path.drive).remove(file.components)) {
-      Raise(DosErrorOf(error, HostCall::kDelete), site);
+    if (const DosFault fault = drives_.folder(path.drive).remove(file.components)) {
+      Raise(fault, site, file.text());
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "console/dos/drives.hpp"
 #include "console/dos/host_files.hpp"
+#include "console/dos/replacement.hpp"
 #include "console/screen/errors.hpp"
 
 namespace vox {
@@ -47,10 +48,12 @@ class Channels {
  private:
   struct Channel {
     OpenMode mode = OpenMode::kInput;
-    UniqueFd input;       // input: the file
-    FileId id;            // input: which host file it is
-    Replacement output;   // output: the new file
-    bool failed = false;  // output: a write failed, so the new file was dropped
+    std::string dosPath;   // the name it was opened by, made absolute, for the report
+    UniqueFd input;        // input: the file
+    std::string hostPath;  // input: the file's host path, for the report
+    FileId id;             // input: which host file it is
+    Replacement output;    // output: the new file
+    bool failed = false;   // output: a write failed, so the new file was dropped
     std::array<char, kBufferSize> buffer{};
     std::size_t used = 0;    // bytes in the buffer
     std::size_t next = 0;    // input: the next byte to deliver
@@ -68,6 +71,8 @@ class Channels {
   // The next byte that is not a 0.
   std::optional<char> peekData(Channel& c, const Site& site);
   void closeChannel(int channelNumber, const Site& site);
+  // Raises a fault of the channel's file.
+  [[noreturn]] static void fail(const Channel& c, DosFault fault, const Site& site);
   // Whether a channel other than `self` has this host file open, or will replace it.
   bool inUse(const std::optional<FileId>& file, const Replacement* replacing,
              const Channel* self) const;

@@ -1,26 +1,18 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/dos/host_files.hpp"
+#include "console/dos/replacement.hpp"
 #include "console/dos/unique_fd.hpp"
+#include "console/screen/errors.hpp"
 
 namespace vox {
-
-// One host file, whatever name it is reached by.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
-};
 
 // A host entry as DOS sees it.
 struct DosEntry {
@@ -35,103 +27,51 @@ struct DosEntry {
 // DOS names from a drive's root down to an entry; empty for the root itself.
 using DosNames = std::vector<std::string>;
 
-// What a call on a drive's folder gives: a value, or the host's errno.
-template <typename T>
-struct HostResult {
-  T value{};
-  int error = 0;
-  explicit operator bool() const { return error == 0; }
+// An existing file opened for reading.
+struct InputFile {
+  UniqueFd fd;
+  FileId id;
+  unsigned permissions = 0;  // the host's
+  std::string hostPath;      // absolute, for the report
 };
 
-// A new file being written beside the one it will replace. Nothing of the old file changes
-// until `commit`, which makes the new one complete on the medium and then renames it over the
-// old name in one step; a new file that is never committed leaves no trace.
-class Replacement {
- public:
-  Replacement() = default;
-  // `temporary` is the new file's name beside the old one, or empty while it has none.
-  Replacement(HostFiles& files, UniqueFd folder, FileId folderId, std::string temporary,
-              std::string name, UniqueFd file, std::optional<FileId> replaced);
-  Replacement(Replacement&& other) noexcept;
-  Replacement& operator=(Replacement&&) noexcept;
-  ~Replacement() { discard(); }
-
-  int fd() const { return file_.get(); }
-  // 0, or the errno of the write that failed (ENOSPC when the medium took nothing).
-  int write(const char* bytes, std::size_t size);
-  // Appends all that the open file `source` still holds: 0, or the errno of the read or the
-  // write that failed; `readFailed` tells which. `betweenParts`, when given, is called after
-  // each part written and may throw to stop there.
-  int appendFrom(int source, bool& readFailed, const std::function<void()>& betweenParts = {});
-  bool active() const { return file_.valid(); }
-  // Whether two new files will replace the same entry.
-  bool sameTarget(const Replacement& other) const {
-    return folderId_ == other.folderId_ && name_ == other.name_;
-  }
-  // The file it replaces, when there was one.
-  const std::optional<FileId>& replaced() const { return replaced_; }
-  // 0, or the errno of the step that failed (the new file is then discarded).
-  int commit();
-  void discard();
-
- private:
-  HostFiles* files_ = nullptr;
-  UniqueFd folder_;
-  FileId folderId_;
-  std::string temporary_;
-  std::string name_;
-  UniqueFd file_;
-  std::optional<FileId> replaced_;
-};
-
-// Where a copy of one file stopped, and why.
-struct CopyFailure {
-  enum class Step { kOpenSource, kReadSource, kWriteTarget };
-  Step step;
-  int error;
-};
-
-class DriveFolder;
-
-// Copies a file's bytes as they are, from one drive's folder to another's (or the same). The
-// target is replaced only by a complete copy: whatever fails on the way, an older file of that
-// name stays as it was. A new target gets the source's permissions, less the umask, so that
-// a private file is not copied into one that others may read. `betweenParts`, when given, is
-// called after each part copied; what it throws (the program told to end) stops the copy
-// there, with the same guarantee.
-std::optional<CopyFailure> CopyFile(DriveFolder& from, const DosNames& source, DriveFolder& to,
-                                    const DosNames& target,
-                                    const std::function<void()>& betweenParts = {});
-
-// The host folder of one DOS drive, and the only code that touches it. It holds the folder
-// open and reaches everything below it relative to that descriptor, through `openBeneath`, so
-// that the kernel, not a check of path strings, keeps DOS inside the drive: a link that leads
-// out, or dangles, is neither listed nor followed, for reading as for writing, also when it
-// is swapped in between two steps. DOS names are found whatever the case of their host names.
+// The host folder of one DOS drive (drive_folder.cpp walks it; replacement.cpp makes the new
+// files that replace its files). It is opened once, when the drive is made, and that
+// descriptor is the drive for the whole run: the folder is never opened again by its name, so
+// that a folder renamed, or a link put in its place, while the program runs changes nothing
+// (a renamed folder is still the drive). Only a folder that was missing at the start is
+// looked for again, until it is there, as a drive waits for its disk. Everything below it is
+// reached relative to that descriptor, through HostFiles::openBeneath, so that the kernel, not
+// a check of path strings, keeps DOS inside the drive: a link that leads out, or dangles, is
+// neither listed nor followed, for reading as for writing, also when it is swapped in between
+// two steps. A disk mounted on a folder inside the drive is followed, as any folder is. DOS
+// names are found whatever the case of their host names. Every fault names the host path it
+// concerned.
 class DriveFolder {
  public:
   DriveFolder(HostFiles& files, std::filesystem::path hostFolder);
 
-  // Whether the folder can be reached (a drive whose folder is missing is not ready).
+  // Whether the folder is open and still there (a drive whose folder is missing, or was
+  // removed, is not ready).
   bool ready();
 
-  // The entry at `path`, or nothing when DOS cannot see one there.
+  // The entry at `path`, or nothing when DOS sees none there (or the host cannot tell).
   std::optional<DosEntry> find(const DosNames& path);
-  // The entries of a folder that DOS can see, sorted by name; nothing when it is no folder.
-  std::optional<std::vector<DosEntry>> list(const DosNames& folder);
+  // The entries of a folder that DOS can see, sorted by name.
+  DosResult<std::vector<DosEntry>> list(const DosNames& folder);
 
-  // An existing file opened for reading.
-  HostResult<UniqueFd> openInput(const DosNames& file);
+  DosResult<InputFile> openInput(const DosNames& file);
   // A new file that will replace the one at `file` (or be created there) when committed. With
   // `keepContent` it starts as a copy of the old file, for appending. It keeps the old file's
-  // permissions; where there was none it gets `newMode`, less the process's umask.
-  HostResult<Replacement> replace(const DosNames& file, bool keepContent = false,
-                                  mode_t newMode = 0666);
-  int makeDirectory(const DosNames& path);
+  // permissions; where there was none it gets `newPermissions`, less the process's umask. The
+  // first new file in a folder in a run clears that folder of what killed runs left there.
+  DosResult<Replacement> replace(const DosNames& file, bool keepContent = false,
+                                 unsigned newPermissions = 0666);
+  DosFault makeDirectory(const DosNames& path);
   // Removes a file (a link is removed, not what it leads to).
-  int remove(const DosNames& file);
+  DosFault remove(const DosNames& file);
   // An existing folder opened, for a program started in it.
-  HostResult<UniqueFd> openFolder(const DosNames& folder);
+  DosResult<UniqueFd> openFolder(const DosNames& folder);
 
  private:
   // Where a DOS path lies on the host: its folder, open, and the host name in it.
@@ -143,23 +83,51 @@ class DriveFolder {
     bool unusable = false;  // no entry, but a host entry DOS cannot use holds the name
   };
 
-  int root();
-  // The place of `path`, whose folders must exist; errno ENOENT when one does not.
-  HostResult<Place> place(const DosNames& path);
+  // The drive's folder; Disk not ready when it is missing.
+  DosResult<int> root();
+  // The place of `path`, whose folders must exist (Path not found when one does not).
+  DosResult<Place> place(const DosNames& path);
   // The host entries of an open folder that DOS can see, sorted by DOS name.
-  std::vector<DosEntry> visible(int folder, const std::string& relativeFolder);
-  // The host path below the root of an existing folder ("" for the root); errno ENOTDIR when
-  // DOS sees no folder there.
-  HostResult<std::string> folderPath(const DosNames& folder);
-  std::optional<DosEntry> describe(int folder, const std::string& relativeFolder,
-                                   const std::string& hostName);
-  // Follows links at the end of a place until it names a file or nothing; errno EXDEV when
-  // a link leads out or dangles.
-  int followToFile(Place& where);
+  DosResult<std::vector<DosEntry>> visible(int folder, const std::string& relativeFolder);
+  // The host path below the root of an existing folder ("" for the root).
+  DosResult<std::string> folderPath(const DosNames& folder);
+  // The entry DOS sees under `hostName`, nothing when it sees none there; a fault only when
+  // the host cannot tell.
+  DosResult<std::optional<DosEntry>> describe(int folder, const std::string& relativeFolder,
+                                              const std::string& hostName);
+  // Follows links at the end of a place until it names a file or nothing; a link that leads
+  // out or dangles is a Path/File access error.
+  DosFault followToFile(Place& where);
+  // A new file in an open folder, beside the entry `hostName` that it will replace.
+  struct NewFile {
+    UniqueFd file;
+    std::string temporary;  // its hidden name meanwhile; empty for an unnamed one
+  };
+  DosResult<NewFile> createBeside(int folder, const std::string& hostName, unsigned permissions);
+  // Clears an open folder of leftovers, once in a run.
+  void sweep(int folder, const FileId& id);
+
+  // The host path below the root of `name` in the folder `relativeFolder`.
+  static std::string join(const std::string& relativeFolder, const std::string& name);
+  // The entry DOS sees for a host entry of that status.
+  static DosEntry entryOf(std::string dosName, const HostStatus& status);
+  // What was not found on the way to an entry was its path.
+  static DosFault onTheWay(DosFault fault);
+  // The absolute host path of a path below the root.
+  std::string hostPath(const std::string& relative) const;
+  // The host path below the root of `path` from its component `from` on, below the folder
+  // `relativeFolder` that holds that component: the names that the missing ones would get.
+  static std::string below(const std::string& relativeFolder, const DosNames& path,
+                           std::size_t from);
+  // A fault with the host path it concerned.
+  DosFault at(DosFault fault, const std::string& relative) const;
+  // A fault of the drive's own, with the errno the host would have given for it.
+  DosFault refused(int number, int hostErrno, const std::string& relative) const;
 
   HostFiles& files_;
   std::filesystem::path hostFolder_;
   UniqueFd root_;
+  std::vector<FileId> swept_;  // the folders cleared of leftovers
 };
 
 }  // namespace vox

@@ -54,8 +54,8 @@ class Drives {
     const std::optional<DosEntry> entry = find(path);
     return entry && entry->directory;
   }
-  // The entries of a DOS directory that DOS can see, sorted by name; nothing when it is none.
-  std::optional<std::vector<DosEntry>> list(const DosPath& directory) {
+  // The entries of a DOS directory that DOS can see, sorted by name.
+  DosResult<std::vector<DosEntry>> list(const DosPath& directory) {
     return folder(directory.drive).list(directory.components);
   }
 

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace vox {
 
-// An open host descriptor, closed when its owner goes.
+// Closes a host descriptor whose owner has nothing more to learn from it (an error path, or a
+// descriptor only read). Defined in the door, host_files.cpp, with every other host call.
+void CloseQuietly(int fd) noexcept;
+
+// An open host descriptor, closed when its owner goes. A close whose failure matters goes
+// through HostFiles::close instead.
 class UniqueFd {
  public:
   UniqueFd() = default;
@@ -24,7 +27,7 @@ class UniqueFd {
   bool valid() const { return fd_ >= 0; }
   int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CloseQuietly(fd_);
     fd_ = fd;
   }
 

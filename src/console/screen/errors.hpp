@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 namespace vox {
 
 // Error numbers raised by the console services, named for the code that raises them.
@@ -12,6 +15,7 @@ inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadFileMode = 54;
 inline constexpr int kFileAlreadyOpen = 55;
 inline constexpr int kDeviceIoError = 57;
+inline constexpr int kFileAlreadyExists = 58;  // only inside the file layer: a name taken
 inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kBadFileName = 64;
@@ -42,20 +46,56 @@ class Site {
   unsigned line_;
 };
 
-// A console, file or command operation failed. It unwinds to the run's top, which hands it
-// to FatalError; nothing in between catches it, since there is no error recovery.
+// A failure as DOS numbers it, made once, where the host's answer is known (the door to the
+// host's files turns the host's errno into it), and carried up as this value: no layer above
+// the door looks at an errno. What the host said is kept only for the report that follows the
+// run, once the terminal is given back.
+struct DosFault {
+  int number = 0;        // a row of ErrorMessages; 0 while nothing has failed
+  int hostErrno = 0;     // the host's own reason; 0 where the host was not the one to refuse
+  std::string hostPath;  // the host path concerned, absolute, when it is known
+
+  explicit operator bool() const { return number != 0; }
+};
+
+// What a step of the file layer gives: its value, or the fault that stopped it.
+template <typename T>
+struct DosResult {
+  T value{};
+  DosFault fault;
+
+  DosResult() = default;
+  DosResult(T made) : value(std::move(made)) {}
+  DosResult(DosFault failed) : fault(std::move(failed)) {}
+  explicit operator bool() const { return !fault; }
+};
+
+// A console, file or command operation failed. It unwinds to the run's top, which hands it to
+// FatalError; only the built-in interpreter stops one on the way, to show its own message for
+// a name it cannot use. Beside the number and the site, a file operation names the DOS path it
+// was given, and the host path and errno the failure came from, for the line on standard error
+// after the run.
 struct DosError {
-  int number;
+  int number = 0;
   Site site;
+  std::string dosPath;   // code page 437, "C:\COMMS\VOXRUN.CFG"; empty when no file is concerned
+  std::string hostPath;  // absolute, in the host's own encoding; empty when not known
+  int hostErrno = 0;
 };
 
 // Thrown to end the program: by ESC, by the last key of the run, by FatalError and by a
-// terminating signal. main catches it, closes every channel and restores the terminal.
+// terminating signal. The run's top catches it, closes every channel and restores the
+// terminal.
 struct ProgramEnd {
   int status = 0;
 };
 
-[[noreturn]] inline void Raise(int number, Site site) { throw DosError{number, site}; }
+[[noreturn]] inline void Raise(int number, Site site) { throw DosError{number, site, {}, {}, 0}; }
+
+// A file operation's fault on the DOS path it was given.
+[[noreturn]] inline void Raise(const DosFault& fault, Site site, std::string dosPath) {
+  throw DosError{fault.number, site, std::move(dosPath), fault.hostPath, fault.hostErrno};
+}
 
 // The orderly end of the run: ESC where it ends the program, and the last key.
 [[noreturn]] inline void EndProgram() { throw ProgramEnd{0}; }

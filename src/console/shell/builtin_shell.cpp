@@ -1,9 +1,10 @@
 #include "console/shell/builtin_shell.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
+
+#include "console/dos/copy_file.hpp"
+#include "console/shell/dir_listing.hpp"
 
 namespace vox {
 namespace {
@@ -63,9 +64,9 @@ enum class CopyResult {
   kTooManyFiles
 };
 
-// A failure to make or write the target, by what the file layer makes of its errno.
-CopyResult WriteFailure(int hostErrno) {
-  switch (DosErrorOf(hostErrno, HostCall::kWrite)) {
+// A failure to make or write the target.
+CopyResult WriteFailure(const DosFault& fault) {
+  switch (fault.number) {
     case err::kDiskFull:
       return CopyResult::kDiskFull;
     case err::kDeviceFault:
@@ -88,14 +89,14 @@ CopyResult CopyBytes(Console& con, Drives& drives, const DosPath& from, const Do
   if (!failure) return CopyResult::kCopied;
   switch (failure->step) {
     case CopyFailure::Step::kOpenSource:
-      switch (failure->error) {
-        case ENOENT:  // gone since it was listed
+      switch (failure->fault.number) {
+        case err::kFileNotFound:  // gone since it was listed
           return CopyResult::kSourceGone;
-        case EMFILE:
-        case ENFILE:
+        case err::kTooManyFiles:
           return CopyResult::kTooManyFiles;
-        case EIO:
-        case ENXIO:
+        case err::kDeviceIoError:
+        case err::kDiskNotReady:
+        case err::kDiskMediaError:
           return CopyResult::kReadFault;
         default:
           return CopyResult::kAccessDenied;
@@ -105,78 +106,7 @@ CopyResult CopyBytes(Console& con, Drives& drives, const DosPath& from, const Do
     case CopyFailure::Step::kWriteTarget:
       break;
   }
-  return WriteFailure(failure->error);
-}
-
-// One line of the classic listing: name, extension, size or <DIR>, date and time.
-std::string ListingLine(const DosEntry& entry) {
-  const auto dot = entry.name.find('.');
-  std::string base = entry.name.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : entry.name.substr(dot + 1);
-  base.resize(8, ' ');
-  extension.resize(3, ' ');
-  char size[16];
-  if (entry.directory) {
-    std::snprintf(size, sizeof size, "%-10s", "<DIR>");
-  } else {
-    std::snprintf(size, sizeof size, "%10llu", static_cast<unsigned long long>(entry.size));
-  }
-  std::tm local{};
-  localtime_r(&entry.written, &local);
-  char stamp[32];
-  const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday,
-                local.tm_year % 100, hour12, local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
-  return base + " " + extension + " " + size + " " + stamp;
-}
-
-// The order of DIR /O: keys N (name), E (extension), S (size), D (date), G (folders first),
-// each reversed by a "-" before it, from every /O switch given. Grouping always comes first,
-// so that "/ON /O-G" lists the files by name, then the folders by name.
-struct SortKey {
-  char key;
-  bool reversed;
-};
-
-std::vector<SortKey> SortKeys(const std::vector<std::string>& switches) {
-  std::vector<SortKey> keys;
-  for (const std::string& s : switches) {
-    if (s.empty() || s[0] != 'O') continue;
-    const std::string spec = s.size() == 1 ? "GN" : s.substr(1);
-    bool reversed = false;
-    for (char c : spec) {
-      if (c == ':') continue;
-      if (c == '-') {
-        reversed = true;
-        continue;
-      }
-      keys.push_back({c, reversed});
-      reversed = false;
-    }
-  }
-  std::stable_partition(keys.begin(), keys.end(), [](const SortKey& k) { return k.key == 'G'; });
-  return keys;
-}
-
-int Compare(const DosEntry& a, const DosEntry& b, char key) {
-  const auto extensionOf = [](const std::string& name) {
-    const auto dot = name.find('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-  };
-  switch (key) {
-    case 'N':
-      return a.name.compare(b.name);
-    case 'E':
-      return extensionOf(a.name).compare(extensionOf(b.name));
-    case 'S':
-      return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-    case 'D':
-      return a.written < b.written ? -1 : a.written > b.written ? 1 : 0;
-    case 'G':
-      return (a.directory == b.directory) ? 0 : a.directory ? -1 : 1;
-    default:
-      return 0;
-  }
+  return WriteFailure(failure->fault);
 }
 
 }  // namespace
@@ -254,7 +184,7 @@ std::optional<BuiltinShell::Redirection> BuiltinShell::openRedirection(const Com
   } catch (const DosError&) {
     return std::nullopt;
   }
-  HostResult<Replacement> file =
+  DosResult<Replacement> file =
       drives_.folder(target.drive).replace(target.components, command.appendOutput);
   if (!file) return std::nullopt;
   return Redirection{std::move(file.value)};
@@ -264,7 +194,7 @@ bool BuiltinShell::closeRedirection(Redirection& redirection, const Output& out)
   std::string bytes;
   for (const std::string& text : out.lines) bytes += text + "\r\n";
   // On a failure the old file stays as it was.
-  return redirection.file.write(bytes.data(), bytes.size()) == 0 && redirection.file.commit() == 0;
+  return !redirection.file.write(bytes.data(), bytes.size()) && !redirection.file.commit();
 }
 
 void BuiltinShell::makeDirectory(const CommandLine& command, Output& out) {
@@ -324,7 +254,7 @@ void BuiltinShell::copy(const CommandLine& command, Output& out) {
     sourcePattern = "*.*";
   }
   std::vector<DosEntry> files;
-  for (const DosEntry& entry : drives_.list(sourceFolder).value_or(std::vector<DosEntry>{})) {
+  for (const DosEntry& entry : drives_.list(sourceFolder).value) {
     if (!entry.directory && MatchesDosPattern(entry.name, sourcePattern)) files.push_back(entry);
   }
   if (files.empty()) {
@@ -412,58 +342,19 @@ void BuiltinShell::directory(const CommandLine& command, Output& out) {
   } else if (pattern.find('.') == std::string::npos) {
     pattern += ".*";  // a spec without an extension means spec.*
   }
-  const std::optional<std::vector<DosEntry>> listed = drives_.list(folder);
+  const DosResult<std::vector<DosEntry>> listed = drives_.list(folder);
   if (!listed) {
     out.message("Path not found");
     return;
   }
-
-  bool bare = false, foldersOnly = false, filesOnly = false;
-  for (const std::string& s : command.switches) {
-    if (s == "B") bare = true;
-    if (s == "AD" || s == "A:D") foldersOnly = true;
-    if (s == "A-D" || s == "A:-D") filesOnly = true;
-  }
-  std::vector<DosEntry> entries;
-  for (const DosEntry& entry : *listed) {
-    if (foldersOnly && !entry.directory) continue;
-    if (filesOnly && entry.directory) continue;
-    if (MatchesDosPattern(entry.name, pattern)) entries.push_back(entry);
-  }
-  const std::vector<SortKey> keys = SortKeys(command.switches);
-  std::stable_sort(entries.begin(), entries.end(), [&keys](const DosEntry& a, const DosEntry& b) {
-    for (const SortKey& k : keys) {
-      const int order = Compare(a, b, k.key);
-      if (order != 0) return k.reversed ? order > 0 : order < 0;
-    }
-    return false;
-  });
+  const std::vector<DosEntry> entries = SelectForListing(listed.value, pattern, command.switches);
   if (entries.empty()) {
     out.message("File not found");
     return;
   }
-
-  if (bare) {
-    for (const DosEntry& entry : entries) out.line(entry.name);
-    return;
-  }
-  out.line("");
-  out.line(" Volume in drive " + std::string(1, folder.drive) + " has no label");
-  out.line(" Directory of " + folder.text());
-  out.line("");
-  std::uintmax_t bytes = 0;
-  int fileCount = 0;
-  for (const DosEntry& entry : entries) {
-    out.line(ListingLine(entry));
-    if (!entry.directory) {
-      ++fileCount;
-      bytes += entry.size;
-    }
-  }
-  char summary[64];
-  std::snprintf(summary, sizeof summary, "%9d file(s) %14llu bytes", fileCount,
-                static_cast<unsigned long long>(bytes));
-  out.line(summary);
+  const bool bare =
+      std::find(command.switches.begin(), command.switches.end(), "B") != command.switches.end();
+  for (const std::string& text : ListingLines(folder, entries, bare)) out.line(text);
 }
 
 }  // namespace vox

@@ -29,7 +29,7 @@ void PrintLines(Console& con, InterpreterOutput& output) {
 void ExternalShell::run(Console& con, std::string_view line, const Site& site) {
   con.Present();
   const DosPath current = drives_.currentPath();
-  const HostResult<UniqueFd> folder = drives_.folder(current.drive).openFolder(current.components);
+  const DosResult<UniqueFd> folder = drives_.folder(current.drive).openFolder(current.components);
   if (!folder) Raise(err::kIllegalFunctionCall, site);  // its folder is gone from the host
 
   Started<TerminalLoan> started =

@@ -183,6 +183,66 @@ TEST_F(ChannelFiles, NamesAreCheckedBeforeAnythingOpens) {
   }
 }
 
+// A failure of a channel's file names the DOS path it was opened by, the host path it meant
+// and the host's errno, for the line on standard error after the run.
+TEST_F(ChannelFiles, AFailureNamesTheDosPathTheHostPathAndTheHostsReason) {
+  struct Case {
+    const char* what;
+    FaultyFiles::Call call;
+    int hostError;
+    OpenMode mode;
+    const char* name;
+    int number;
+    const char* dosPath;
+    const char* hostPath;  // below the drive's folder
+    int hostErrno;
+  };
+  c.write("Comms/in.txt", "x\r\n");
+  c.write("Comms/old.cfg", "old");
+  const Case cases[] = {
+      {"a folder that is not there", FaultyFiles::Call::kNone, 0, OpenMode::kOutput,
+       "\\NODIR\\SUB\\VOXRUN.CFG", 76, "C:\\NODIR\\SUB\\VOXRUN.CFG", "NODIR/SUB/VOXRUN.CFG",
+       ENOENT},
+      {"a file that is not there", FaultyFiles::Call::kNone, 0, OpenMode::kInput,
+       "comms\\missing.txt", 53, "C:\\COMMS\\MISSING.TXT", "Comms/MISSING.TXT", ENOENT},
+      {"a folder used as a file", FaultyFiles::Call::kNone, 0, OpenMode::kOutput, "\\COMMS", 75,
+       "C:\\COMMS", "Comms", EISDIR},
+      // the first open fails, before the walk has met the folder's own host name
+      {"opening", FaultyFiles::Call::kOpen, EROFS, OpenMode::kOutput, "\\COMMS\\NEW.CFG", 70,
+       "C:\\COMMS\\NEW.CFG", "COMMS/NEW.CFG", EROFS},
+      {"reading", FaultyFiles::Call::kRead, EIO, OpenMode::kInput, "\\COMMS\\IN.TXT", 57,
+       "C:\\COMMS\\IN.TXT", "Comms/in.txt", EIO},
+      {"writing", FaultyFiles::Call::kWrite, ENOSPC, OpenMode::kOutput, "\\COMMS\\OLD.CFG", 61,
+       "C:\\COMMS\\OLD.CFG", "Comms/old.cfg", ENOSPC},
+      {"putting in place", FaultyFiles::Call::kRename, EIO, OpenMode::kOutput, "\\COMMS\\OLD.CFG",
+       25, "C:\\COMMS\\OLD.CFG", "Comms/old.cfg", EIO},
+      {"closing", FaultyFiles::Call::kClose, EIO, OpenMode::kInput, "\\COMMS\\IN.TXT", 25,
+       "C:\\COMMS\\IN.TXT", "Comms/in.txt", EIO},
+  };
+  for (const Case& k : cases) {
+    files.failing = k.call;
+    files.error = k.hostError;
+    try {
+      channels.OpenTextFile(k.name, 4, k.mode);
+      if (k.mode == OpenMode::kInput) {
+        channels.ReadLine(4);
+      } else {
+        channels.WriteLine(4, std::string(600, 'x'));
+      }
+      channels.CloseFile(4);
+      ADD_FAILURE() << k.what << ": no failure";
+    } catch (const DosError& e) {
+      EXPECT_EQ(e.number, k.number) << k.what;
+      EXPECT_EQ(e.dosPath, k.dosPath) << k.what;
+      EXPECT_EQ(e.hostPath, (c / k.hostPath).string()) << k.what;
+      EXPECT_EQ(e.hostErrno, k.hostErrno) << k.what;
+    }
+    files.failing = FaultyFiles::Call::kNone;
+    channels.CloseAll();
+  }
+  EXPECT_EQ(c.read("Comms/old.cfg"), "old");
+}
+
 TEST_F(ChannelFiles, AReadOnlyFileIsRefusedForOutputAndLeftAsItWas) {
   c.write("LOCKED.TXT", "keep");
   chmod((c / "LOCKED.TXT").c_str(), 0444);

@@ -16,10 +16,11 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <fstream>
 
-#include "console/dos/channels.hpp"
 #include "dos_machine.hpp"
 #include "faulty_files.hpp"
+#include "small_disk.hpp"
 
 namespace vox::test {
 namespace {
@@ -29,21 +30,10 @@ namespace fs = std::filesystem;
 std::string ReadAll(HostFiles& files, int fd) {
   std::string bytes;
   char buffer[256];
-  ssize_t n;
-  while ((n = files.read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+  for (DosResult<std::size_t> n; (n = files.read(fd, buffer, sizeof buffer)) && n.value > 0;) {
+    bytes.append(buffer, n.value);
+  }
   return bytes;
-}
-
-// Writes `bytes` as the new content of `file` and commits it; the errno of the first step
-// that failed, or 0.
-int Replace(DriveFolder& drive, HostFiles& files, const DosNames& file, const std::string& bytes,
-            bool append = false) {
-  HostResult<Replacement> made = drive.replace(file, append);
-  if (!made) return made.error;
-  if (files.write(made.value.fd(), bytes.data(), bytes.size()) !=
-      static_cast<ssize_t>(bytes.size()))
-    return EIO;
-  return made.value.commit();
 }
 
 struct Links : ::testing::TestWithParam<Confinement> {
@@ -90,14 +80,14 @@ TEST_P(Links, ALinkThatLeadsOutOrDanglesIsNeitherSeenNorFollowed) {
     link(k.target, k.hostName);
     const DosNames name{"TINTS.DAT"};
     EXPECT_FALSE(drive.find(name).has_value());
-    const std::optional<std::vector<DosEntry>> root = drive.list({});
-    ASSERT_TRUE(root.has_value());
-    for (const DosEntry& e : *root) EXPECT_NE(e.name, "TINTS.DAT");
-    EXPECT_EQ(drive.openInput(name).error, ENOENT);
-    EXPECT_EQ(Replace(drive, files, name, "colour numbers"), EXDEV);
-    EXPECT_EQ(Replace(drive, files, name, "more", true), EXDEV);
-    EXPECT_EQ(drive.makeDirectory(name), EEXIST);
-    EXPECT_EQ(drive.remove(name), ENOENT);
+    const DosResult<std::vector<DosEntry>> root = drive.list({});
+    ASSERT_TRUE(root);
+    for (const DosEntry& e : root.value) EXPECT_NE(e.name, "TINTS.DAT");
+    EXPECT_EQ(drive.openInput(name).fault.number, 53);
+    EXPECT_EQ(Replace(drive, name, "colour numbers"), 75);
+    EXPECT_EQ(Replace(drive, name, "more", true), 75);
+    EXPECT_EQ(drive.makeDirectory(name).number, 58);
+    EXPECT_EQ(drive.remove(name).number, 53);
     EXPECT_TRUE(fs::is_symlink(c / k.hostName)) << "the link itself is left alone";
     expectOutsideUntouched();
     EXPECT_FALSE(fs::exists(c / "INNER" / "NOWHERE.TXT"));
@@ -110,13 +100,13 @@ TEST_P(Links, AFolderLinkThatLeadsOutIsNoFolder) {
     SCOPED_TRACE(hostName);
     link((outside / "folder").string(), hostName);
     EXPECT_FALSE(drive.find({"OUT"}).has_value());
-    EXPECT_FALSE(drive.list({"OUT"}).has_value());
-    EXPECT_EQ(drive.openFolder({"OUT"}).error, ENOTDIR);
-    EXPECT_EQ(drive.openInput({"OUT", "INSIDE.TXT"}).error, ENOTDIR);
-    EXPECT_EQ(Replace(drive, files, {"OUT", "INSIDE.TXT"}, "x"), ENOTDIR);
-    EXPECT_EQ(Replace(drive, files, {"OUT", "NEW.TXT"}, "x"), ENOTDIR);
-    EXPECT_EQ(drive.makeDirectory({"OUT", "SUB"}), ENOTDIR);
-    EXPECT_EQ(drive.remove({"OUT", "INSIDE.TXT"}), ENOTDIR);
+    EXPECT_EQ(drive.list({"OUT"}).fault.number, 76);
+    EXPECT_EQ(drive.openFolder({"OUT"}).fault.number, 76);
+    EXPECT_EQ(drive.openInput({"OUT", "INSIDE.TXT"}).fault.number, 76);
+    EXPECT_EQ(Replace(drive, {"OUT", "INSIDE.TXT"}, "x"), 76);
+    EXPECT_EQ(Replace(drive, {"OUT", "NEW.TXT"}, "x"), 76);
+    EXPECT_EQ(drive.makeDirectory({"OUT", "SUB"}).number, 76);
+    EXPECT_EQ(drive.remove({"OUT", "INSIDE.TXT"}).number, 76);
     expectOutsideUntouched();
     fs::remove(c / hostName);
   }
@@ -132,28 +122,28 @@ TEST_P(Links, ALinkThatStaysInsideIsWhatItLeadsTo) {
   EXPECT_FALSE(alias->directory);
   EXPECT_EQ(alias->size, 5u);
   EXPECT_EQ(drive.find({"SHORTCUT"})->directory, true);
-  HostResult<UniqueFd> in = drive.openInput({"SHORTCUT", "DEEP", "UP.TXT"});
+  DosResult<InputFile> in = drive.openInput({"SHORTCUT", "DEEP", "UP.TXT"});
   ASSERT_TRUE(in);
-  EXPECT_EQ(ReadAll(files, in.value.get()), "inner");
+  EXPECT_EQ(ReadAll(files, in.value.fd.get()), "inner");
 
   // writing through the link replaces what it leads to, and the link stays a link
-  EXPECT_EQ(Replace(drive, files, {"ALIAS.TXT"}, "new"), 0);
+  EXPECT_EQ(Replace(drive, {"ALIAS.TXT"}, "new"), 0);
   EXPECT_EQ(c.read("INNER/TARGET.TXT"), "new");
   EXPECT_TRUE(fs::is_symlink(c / "alias.txt"));
-  EXPECT_EQ(Replace(drive, files, {"SHORTCUT", "DEEP", "UP.TXT"}, "+more", true), 0);
+  EXPECT_EQ(Replace(drive, {"SHORTCUT", "DEEP", "UP.TXT"}, "+more", true), 0);
   EXPECT_EQ(c.read("INNER/TARGET.TXT"), "new+more");
-  EXPECT_EQ(Replace(drive, files, {"SHORTCUT", "MADE.TXT"}, "made"), 0);
+  EXPECT_EQ(Replace(drive, {"SHORTCUT", "MADE.TXT"}, "made"), 0);
   EXPECT_EQ(c.read("INNER/MADE.TXT"), "made");
-  EXPECT_EQ(drive.makeDirectory({"SHORTCUT", "SUB"}), 0);
+  EXPECT_FALSE(drive.makeDirectory({"SHORTCUT", "SUB"}));
   EXPECT_TRUE(fs::is_directory(c / "INNER" / "SUB"));
 
   std::string names;
-  const std::optional<std::vector<DosEntry>> listed = drive.list({"SHORTCUT"});
-  ASSERT_TRUE(listed.has_value());
-  for (const DosEntry& e : *listed) names += e.name + " ";
+  const DosResult<std::vector<DosEntry>> listed = drive.list({"SHORTCUT"});
+  ASSERT_TRUE(listed);
+  for (const DosEntry& e : listed.value) names += e.name + " ";
   EXPECT_EQ(names, "DEEP MADE.TXT SUB TARGET.TXT ");
   // removing the link removes the link, not the file
-  EXPECT_EQ(drive.remove({"ALIAS.TXT"}), 0);
+  EXPECT_FALSE(drive.remove({"ALIAS.TXT"}));
   EXPECT_FALSE(fs::is_symlink(c / "alias.txt"));
   EXPECT_TRUE(c.exists("INNER/TARGET.TXT"));
   expectOutsideUntouched();
@@ -167,8 +157,8 @@ TEST_P(Links, ALinkSwappedInBetweenTheLookAndTheOpenIsNotFollowed) {
     fs::remove(c / "TINTS.DAT");
     fs::create_symlink(outside / "victim.txt", c / "TINTS.DAT");
   };
-  HostResult<UniqueFd> in = drive.openInput({"TINTS.DAT"});
-  EXPECT_EQ(in.error, EXDEV);
+  DosResult<InputFile> in = drive.openInput({"TINTS.DAT"});
+  EXPECT_EQ(in.fault.number, 75);
   files.beforeOpen = nullptr;
   fs::remove(c / "TINTS.DAT");
 
@@ -179,7 +169,7 @@ TEST_P(Links, ALinkSwappedInBetweenTheLookAndTheOpenIsNotFollowed) {
     fs::remove(c / to);
     fs::create_symlink(outside / "victim.txt", c / to);
   };
-  EXPECT_EQ(Replace(drive, files, {"TINTS.DAT"}, "colour numbers"), 0);
+  EXPECT_EQ(Replace(drive, {"TINTS.DAT"}, "colour numbers"), 0);
   files.beforeRename = nullptr;
   EXPECT_FALSE(fs::is_symlink(c / "TINTS.DAT"));
   EXPECT_EQ(c.read("TINTS.DAT"), "colour numbers");
@@ -190,7 +180,7 @@ TEST_P(Links, ALinkSwappedInBetweenTheLookAndTheOpenIsNotFollowed) {
     fs::rename(c / "INNER", c / "MOVED");
     fs::create_directory_symlink(outside / "folder", c / "INNER");
   };
-  EXPECT_EQ(Replace(drive, files, {"INNER", "INSIDE.TXT"}, "stolen"), EXDEV);
+  EXPECT_EQ(Replace(drive, {"INNER", "INSIDE.TXT"}, "stolen"), 75);
   files.beforeOpen = nullptr;
   expectOutsideUntouched();
 }
@@ -199,17 +189,17 @@ TEST_P(Links, LinksThatGoRoundInCirclesEnd) {
   link("B.TXT", "A.TXT");
   link("A.TXT", "B.TXT");
   EXPECT_FALSE(drive.find({"A.TXT"}).has_value());
-  EXPECT_EQ(drive.openInput({"A.TXT"}).error, ENOENT);
-  EXPECT_NE(Replace(drive, files, {"A.TXT"}, "x"), 0);
+  EXPECT_EQ(drive.openInput({"A.TXT"}).fault.number, 53);
+  EXPECT_NE(Replace(drive, {"A.TXT"}, "x"), 0);
   EXPECT_TRUE(fs::is_symlink(c / "A.TXT"));
 }
 
 TEST_P(Links, ANewFileLeavesNoTemporaryFileBehind) {
   c.write("OLD.TXT", "old");
   {
-    HostResult<Replacement> abandoned = drive.replace({"OLD.TXT"});
+    DosResult<Replacement> abandoned = drive.replace({"OLD.TXT"});
     ASSERT_TRUE(abandoned);
-    files.write(abandoned.value.fd(), "half", 4);
+    EXPECT_FALSE(abandoned.value.write("half", 4));
   }  // never committed: the program ended in the middle
   EXPECT_EQ(c.read("OLD.TXT"), "old");
   std::string names;
@@ -221,133 +211,30 @@ TEST_P(Links, ANewFileLeavesNoTemporaryFileBehind) {
 TEST_P(Links, ALinkToAFileWrittenAsAFolderIsNoEntry) {
   link("INNER/TARGET.TXT/", "SLASH.TXT");  // the kernel reads this as a folder, which it is not
   EXPECT_FALSE(drive.find({"SLASH.TXT"}).has_value());
-  EXPECT_EQ(drive.openInput({"SLASH.TXT"}).error, ENOENT);
+  EXPECT_EQ(drive.openInput({"SLASH.TXT"}).fault.number, 53);
 }
 
-// Runs `body` in a child process as the user nobody; its result is the child's exit status,
-// or nothing when this process cannot change its user (not root).
-template <typename Body>
-std::optional<int> AsNobody(Body body) {
-  if (geteuid() != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
-}
-
-struct Replacing : ::testing::Test {
-  ScratchFolder c;
-  FaultyFiles files;
-  DriveFolder drive{files, c.path()};
-};
-
-TEST_F(Replacing, AFileTheUserMayNotWriteIsNotReplacedThroughItsFolder) {
-  c.write("VOXRUN.CFG", "root's settings");
-  chmod(c.path().c_str(), 0777);
-  chmod((c / "VOXRUN.CFG").c_str(), 0644);
-  const std::optional<int> number = AsNobody([&] {
-    PosixFiles own;
-    Drives drives(own, c.path());
-    Channels channels(drives);
-    return ErrorOf([&] {
-             channels.OpenTextFile("VOXRUN.CFG", 4, OpenMode::kOutput);
-             channels.WriteLine(4, "nobody's settings");
-             channels.CloseFile(4);
-           })
-        .value_or(0);
-  });
-  if (!number) GTEST_SKIP() << "needs root to act as another user";
-  EXPECT_EQ(*number, 75);
-  EXPECT_EQ(c.read("VOXRUN.CFG"), "root's settings");
-}
-
-TEST_F(Replacing, TheNewFileKeepsTheOwnerAndPermissionsButNoSetId) {
-  c.write("TOOL.EXE", "old");
-  chmod((c / "TOOL.EXE").c_str(), 04750);
-  const bool chowned = chown((c / "TOOL.EXE").c_str(), 65534, 65534) == 0;
-  EXPECT_EQ(Replace(drive, files, {"TOOL.EXE"}, "new"), 0);
-  struct stat info {};
-  ASSERT_EQ(stat((c / "TOOL.EXE").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0750u);
-  if (chowned) {
-    EXPECT_EQ(info.st_uid, 65534u);
-  }
-  EXPECT_EQ(c.read("TOOL.EXE"), "new");
-}
-
-TEST_F(Replacing, ACopyToANewNameHasTheSourcesPermissionsLessTheUmask) {
-  struct Case {
-    mode_t source;
-    std::optional<mode_t> older;  // the target's, when there is one
-    mode_t copy;
-  };
-  const Case cases[] = {
-      {0600, std::nullopt, 0600},  // a private file stays private
-      {0644, std::nullopt, 0644},  {0755, std::nullopt, 0755},
-      {0666, std::nullopt, 0644},   // the umask still applies
-      {04755, std::nullopt, 0755},  // never set-user-ID
-      {0600, 0640, 0640},           // an older copy keeps its own
-  };
-  const mode_t umaskBefore = umask(022);
-  for (const Case& k : cases) {
-    c.write("SOURCE.TXT", "source");
-    chmod((c / "SOURCE.TXT").c_str(), k.source);
-    fs::remove(c / "COPY.TXT");
-    if (k.older) {
-      c.write("COPY.TXT", "older");
-      chmod((c / "COPY.TXT").c_str(), *k.older);
-    }
-    EXPECT_FALSE(CopyFile(drive, {"SOURCE.TXT"}, drive, {"COPY.TXT"}));
-    struct stat info {};
-    ASSERT_EQ(stat((c / "COPY.TXT").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, k.copy) << std::oct << k.source;
-    EXPECT_EQ(c.read("COPY.TXT"), "source");
-  }
-  umask(umaskBefore);
-}
-
-TEST_F(Replacing, ANewFileHasNoNameUntilItIsComplete) {
-  PosixFiles probe;
-  const UniqueFd folder(::open(c.path().c_str(), O_RDONLY | O_DIRECTORY));
-  const int unnamed = probe.openUnnamed(folder.get(), 0600);
-  if (unnamed < 0) GTEST_SKIP() << "this host makes no unnamed files";
-  ::close(unnamed);
-  c.write("VOXRUN.CFG", "old");
-  HostResult<Replacement> made = drive.replace({"VOXRUN.CFG"});
-  ASSERT_TRUE(made);
-  ASSERT_EQ(made.value.write("new", 3), 0);
-  // a program killed now leaves nothing behind: the folder holds the old file alone
-  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
-  ASSERT_EQ(made.value.commit(), 0);
-  EXPECT_EQ(c.read("VOXRUN.CFG"), "new");
-  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
-}
-
-TEST_F(Replacing, WhereTheHostHasNoUnnamedFilesANamedOneIsUsedAndDropped) {
-  files.unnamedFiles = false;
-  c.write("VOXRUN.CFG", "old");
-  {
-    HostResult<Replacement> abandoned = drive.replace({"VOXRUN.CFG"});
-    ASSERT_TRUE(abandoned);
-    EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 2);  // the hidden new file
-  }
-  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
-  EXPECT_EQ(Replace(drive, files, {"VOXRUN.CFG"}, "new"), 0);
-  EXPECT_EQ(c.read("VOXRUN.CFG"), "new");
-  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
-}
-
-TEST_F(Replacing, NamingTheNewFileCanFailAndLeavesTheOldOne) {
-  c.write("VOXRUN.CFG", "old");
-  files.failing = FaultyFiles::Call::kLink;
-  files.error = EIO;
-  EXPECT_EQ(Replace(drive, files, {"VOXRUN.CFG"}, "new"), EIO);
-  EXPECT_EQ(c.read("VOXRUN.CFG"), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), {}), 1);
+// A user may mount a disk on a folder inside a drive on purpose: it is followed like any
+// folder, while a link to the same disk from outside would not be.
+TEST_P(Links, ADiskMountedInsideTheDriveIsFollowed) {
+  SmallDisk disk(c / "DISK", "1m");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  std::ofstream(disk.path() / "ON.DSK") << "on the disk";
+  const DosResult<std::vector<DosEntry>> listed = drive.list({"DISK"});
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed.value.size(), 1u);
+  EXPECT_EQ(listed.value[0].name, "ON.DSK");
+  DosResult<InputFile> in = drive.openInput({"DISK", "ON.DSK"});
+  ASSERT_TRUE(in);
+  EXPECT_EQ(ReadAll(files, in.value.fd.get()), "on the disk");
+  EXPECT_EQ(Replace(drive, {"DISK", "VOXRUN.CFG"}, "settings"), 0);
+  EXPECT_FALSE(drive.makeDirectory({"DISK", "COMMS"}));
+  struct stat folder {
+  }, made{};
+  ASSERT_EQ(stat(c.path().c_str(), &folder), 0);
+  ASSERT_EQ(stat((disk.path() / "VOXRUN.CFG").c_str(), &made), 0);
+  EXPECT_NE(made.st_dev, folder.st_dev) << "written on the mounted disk";
+  EXPECT_TRUE(fs::is_directory(disk.path() / "COMMS"));
 }
 
 // A container whose filter predates openat2 refuses it with EPERM rather than ENOSYS: the
@@ -370,8 +257,8 @@ TEST(Confinement, AnOpenat2RefusedByAFilterFallsBackToTheWalk) {
     }
     PosixFiles files;
     DriveFolder drive(files, c.path());
-    HostResult<UniqueFd> in = drive.openInput({"TINTS.DAT"});
-    _exit(in && drive.list({}).has_value() ? 0 : 1);
+    DosResult<InputFile> in = drive.openInput({"TINTS.DAT"});
+    _exit(in && drive.list({}) ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);

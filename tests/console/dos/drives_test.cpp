@@ -13,10 +13,9 @@ DosPath Path(Drives& drives, std::string_view name) {
   return drives.resolve(name, Wildcards::kAllowed, Site::current());
 }
 
-std::string Names(const std::optional<std::vector<DosEntry>>& entries) {
+std::string Names(const DosResult<std::vector<DosEntry>>& entries) {
   std::string names;
-  for (const DosEntry& e : entries.value_or(std::vector<DosEntry>{}))
-    names += e.name + (e.directory ? "/ " : " ");
+  for (const DosEntry& e : entries.value) names += e.name + (e.directory ? "/ " : " ");
   return names;
 }
 
@@ -65,12 +64,13 @@ TEST_F(DriveTable, HostEntriesAreFoundWhateverTheirCaseAndNewOnesGetTheDosName) 
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->name, "VOXRUN.CFG");
   EXPECT_EQ(entry->size, 1u);
-  HostResult<Replacement> made =
+  DosResult<Replacement> made =
       drives.folder('C').replace(Path(drives, "\\comms\\new.txt").components);
   ASSERT_TRUE(made);
-  ASSERT_EQ(made.value.commit(), 0);
+  ASSERT_FALSE(made.value.commit());
   EXPECT_TRUE(folder.exists("Comms/NEW.TXT"));
-  EXPECT_EQ(drives.folder('C').replace(Path(drives, "\\NODIR\\NEW.TXT").components).error, ENOTDIR);
+  EXPECT_EQ(drives.folder('C').replace(Path(drives, "\\NODIR\\NEW.TXT").components).fault.number,
+            76);
 }
 
 TEST_F(DriveTable, OneRuleDecidesWhichHostNamesDosSees) {
@@ -101,7 +101,7 @@ TEST_F(DriveTable, OneRuleDecidesWhichHostNamesDosSees) {
     // what is listed can be opened, and deleted
     const DosNames name{k.dosName};
     EXPECT_TRUE(drives.folder('C').openInput(name)) << k.hostName;
-    EXPECT_EQ(drives.folder('C').remove(name), 0) << k.hostName;
+    EXPECT_FALSE(drives.folder('C').remove(name)) << k.hostName;
     EXPECT_FALSE(folder.exists(k.hostName)) << k.hostName;
   }
   EXPECT_EQ(Names(drives.list(Path(drives, "\\"))), "") << "only the invisible ones are left";
@@ -109,13 +109,13 @@ TEST_F(DriveTable, OneRuleDecidesWhichHostNamesDosSees) {
 
 TEST_F(DriveTable, ANameTypedInCodePage437BecomesAUtf8HostName) {
   Drives drives(files, folder.path());
-  ASSERT_EQ(drives.folder('C').makeDirectory(Path(drives, "C:\\CAF\x90").components), 0);
+  ASSERT_FALSE(drives.folder('C').makeDirectory(Path(drives, "C:\\CAF\x90").components));
   EXPECT_TRUE(fs::is_directory(folder / "CAF\xc3\x89"));
   // and "MY FILE.TXT" can be made, read back and listed
-  HostResult<Replacement> made =
+  DosResult<Replacement> made =
       drives.folder('C').replace(Path(drives, "\\CAF\x90\\MY FILE.TXT").components);
   ASSERT_TRUE(made);
-  ASSERT_EQ(made.value.commit(), 0);
+  ASSERT_FALSE(made.value.commit());
   EXPECT_TRUE(folder.exists("CAF\xc3\x89/MY FILE.TXT"));
   EXPECT_EQ(Names(drives.list(Path(drives, "\\caf\x90"))), "MY FILE.TXT ");
 }
@@ -126,15 +126,15 @@ TEST_F(DriveTable, OfTwoHostNamesForOneDosNameListingAndLookupTakeTheSame) {
   folder.write("Bb.txt", "mixed");
   folder.write("bB.txt", "other!");
   Drives drives(files, folder.path());
-  const auto listed = drives.list(Path(drives, "\\"));
-  ASSERT_TRUE(listed.has_value());
-  EXPECT_EQ(listed->size(), 2u);
+  const DosResult<std::vector<DosEntry>> listed = drives.list(Path(drives, "\\"));
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed.value.size(), 2u);
   for (const char* name : {"\\AA.TXT", "\\BB.TXT"}) {
     const auto found = drives.find(Path(drives, name));
     ASSERT_TRUE(found.has_value()) << name;
-    const auto same = std::find_if(listed->begin(), listed->end(),
+    const auto same = std::find_if(listed.value.begin(), listed.value.end(),
                                    [&](const DosEntry& e) { return e.name == found->name; });
-    ASSERT_NE(same, listed->end());
+    ASSERT_NE(same, listed.value.end());
     EXPECT_EQ(same->id, found->id) << name;
   }
   EXPECT_EQ(drives.find(Path(drives, "\\AA.TXT"))->size, 6u);  // the upper-case one
@@ -145,21 +145,37 @@ TEST_F(DriveTable, DevicesAndPipesAreNoFilesOfDos) {
   ASSERT_EQ(mkfifo((folder / "PIPE.LST").c_str(), 0666), 0);
   Drives drives(files, folder.path());
   EXPECT_FALSE(drives.find(Path(drives, "\\PIPE.LST")).has_value());
-  EXPECT_EQ(drives.folder('C').openInput({"PIPE.LST"}).error, ENOENT);
-  EXPECT_EQ(drives.folder('C').replace({"PIPE.LST"}).error, EXDEV);
+  EXPECT_EQ(drives.folder('C').openInput({"PIPE.LST"}).fault.number, 53);
+  EXPECT_EQ(drives.folder('C').replace({"PIPE.LST"}).fault.number, 75);
 }
 
-TEST_F(DriveTable, ADriveFolderMadeAgainIsTheDriveAgain) {
+// The folder opened when the drive was made is the drive for the whole run, whatever its name
+// comes to mean: renamed, it is still the drive; a link put in its place is never followed;
+// removed, the drive is not ready, and a folder made again under its name is not the drive.
+TEST_F(DriveTable, TheFolderOpenedAtTheStartIsTheDriveForTheWholeRun) {
+  ScratchFolder elsewhere;
   fs::create_directory(folder / "D");
   Drives drives(files, folder.path(), {{'D', folder / "D"}});
   ASSERT_TRUE(drives.ready('D'));
+  fs::rename(folder / "D", folder / "MOVED");
+  fs::create_directory_symlink(elsewhere.path(), folder / "D");
+  ASSERT_TRUE(drives.ready('D'));
+  DosResult<Replacement> made = drives.folder('D').replace({"NEW.TXT"});
+  ASSERT_TRUE(made) << made.fault.number;
+  ASSERT_FALSE(made.value.commit());
+  EXPECT_FALSE(drives.folder('D').makeDirectory({"COMMS"}));
+  EXPECT_TRUE(folder.exists("MOVED/NEW.TXT"));
+  EXPECT_TRUE(fs::is_directory(folder / "MOVED" / "COMMS"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), {}), 0);
+
   fs::remove(folder / "D");
+  fs::remove_all(folder / "MOVED");
   EXPECT_FALSE(drives.ready('D'));
+  EXPECT_EQ(ErrorOf([&] { Path(drives, "D:\\X"); }), 71);
   fs::create_directory(folder / "D");
-  HostResult<Replacement> made = drives.folder('D').replace({"NEW.TXT"});
-  ASSERT_TRUE(made) << made.error;
-  ASSERT_EQ(made.value.commit(), 0);
-  EXPECT_TRUE(folder.exists("D/NEW.TXT"));
+  EXPECT_FALSE(drives.ready('D'));
+  EXPECT_FALSE(drives.folder('D').replace({"NEW.TXT"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "D"), {}), 0);
 }
 
 TEST_F(DriveTable, DotDotStopsAtTheRoot) {
