@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "console/host_report.hpp"
 #include "console/services/settings_check.hpp"
 #include "console/terminal/tty/standard_descriptors.hpp"
 #include "console/terminal/tty/tty_terminal.hpp"
@@ -20,9 +21,16 @@ int main(int argc, char** argv) {
     std::cerr << "voxprep: " << *refusal << "\n";
     return vox::kUsageStatus;
   }
-  // The terminal outlives the run: its destructor puts the modes back after every channel has
-  // been closed, and leaves the last screen as it was.
-  vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
-  vox::SystemClock clock;
-  return vox::RunVoxprep(terminal, clock, host);
+  vox::RunEnd end;
+  {
+    // The terminal outlives the run: its destructor puts the modes back after every channel
+    // has been closed, and leaves the last screen as it was.
+    vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
+    vox::SystemClock clock;
+    end = vox::RunVoxprepToEnd(terminal, clock, host);
+  }
+  // The report on the screen names no file; this line, written once the terminal is given
+  // back so that it is not lost under the screen, names the file and the host's reason.
+  if (end.failure) std::cerr << vox::HostReport(*end.failure, "voxprep") << std::endl;
+  return end.status;
 }

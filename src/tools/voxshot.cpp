@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "console/host_report.hpp"
 #include "console/pictures/screen_ansi.hpp"
 #include "console/pictures/screen_svg.hpp"
 #include "console/pictures/screen_text.hpp"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     }
     if (options.ansi) std::cout << "@" << shot.name << "\n" << vox::ScreenAnsi(shot.screen);
   }
+  // As voxprep does: the file and the host's reason that the report on the screen leaves out.
+  if (run.failure) std::cerr << vox::HostReport(*run.failure, kName) << "\n";
   if (!run.ended) {
     std::cerr << "voxshot: the script ran out of keys before the program ended\n";
     return kScriptDisagrees;

@@ -13,41 +13,45 @@ constexpr int kInternalError = 51;
 
 // The report ends the run with the error's number as the exit status, so that a script can
 // tell a failed installation from a finished one.
-int Report(Console& con, int number, const Site& site) {
+RunEnd Report(Console& con, const DosError& error) {
   try {
-    FatalError(con, number, site);
+    FatalError(con, error.number, error.site);
   } catch (const ProgramEnd&) {
-    return number;
+    return RunEnd{error.number, error};
   }
 }
 
 // The run to its end; the end closes every channel, writing out what is buffered, so that a
 // failure there is reported like any other.
-int Run(Console& con, Channels& channels, Shell& shell) {
+RunEnd Run(Console& con, Channels& channels, Shell& shell) {
   try {
     try {
       SetupMain(con, channels, shell);
     } catch (const ProgramEnd& end) {
       channels.CloseAll();
-      return end.status;
+      return RunEnd{end.status, std::nullopt};
     }
   } catch (const ProgramEnd& end) {
-    return end.status;
+    return RunEnd{end.status, std::nullopt};
   } catch (const DosError& error) {
-    return Report(con, error.number, error.site);
+    return Report(con, error);
   } catch (const std::exception&) {
-    return Report(con, kInternalError, Site::current());
+    return Report(con, DosError{kInternalError, Site::current(), {}, {}, 0});
   }
 }
 
 }  // namespace
 
-int RunVoxprep(Terminal& terminal, Clock& clock, const HostSettings& host) {
+RunEnd RunVoxprepToEnd(Terminal& terminal, Clock& clock, const HostSettings& host) {
   HostServices services(terminal, clock, host);
-  const int status = Run(services.con, services.channels, *services.shell);
+  RunEnd end = Run(services.con, services.channels, *services.shell);
   terminal.endRun();
   services.con.Present();
-  return status;
+  return end;
+}
+
+int RunVoxprep(Terminal& terminal, Clock& clock, const HostSettings& host) {
+  return RunVoxprepToEnd(terminal, clock, host).status;
 }
 
 }  // namespace vox

@@ -101,6 +101,28 @@ class VoxprepTest(unittest.TestCase):
             shutil.rmtree(folder)
 
 
+class FatalErrorTest(unittest.TestCase):
+    """A fatal report ends the run with its error number, and one line on standard error names
+    the DOS path, the host path it meant and the host's reason."""
+
+    def test_the_status_and_the_line_that_names_the_file(self):
+        folder = tempfile.mkdtemp(prefix="voxprep-fatal-")
+        self.addCleanup(shutil.rmtree, folder)
+        keys = b"\r" * 10 + b"\x1bC:\\NODIR\\SUB\r"
+        result = run([VOXPREP], stdin=keys, cwd=folder)
+        self.assertEqual(result.returncode, 76)
+        self.assertIn(b"Path not found in module VOXPREP  at address ", result.stdout)
+        host = os.path.join(os.path.realpath(folder), "NODIR", "SUB", "VOXRUN.CFG")
+        self.assertEqual(result.stderr.decode(),
+                         "voxprep: Path not found: C:\\NODIR\\SUB\\VOXRUN.CFG (%s): "
+                         "No such file or directory\n" % host)
+        shot = run([VOXSHOT, "-"], stdin=b"<Enter>x10 <Esc> C:\\NODIR\\SUB<Enter> k")
+        self.assertEqual(shot.returncode, 76)
+        self.assertRegex(shot.stderr.decode(),
+                         r"^voxshot: Path not found: C:\\NODIR\\SUB\\VOXRUN.CFG \(/.*/NODIR/SUB/"
+                         r"VOXRUN.CFG\): No such file or directory\n$")
+
+
 class VoxshotTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="voxshot-cli-")
@@ -172,11 +194,6 @@ class VoxshotTest(unittest.TestCase):
         long_ = run([VOXSHOT, "-"], stdin=b"<Esc> more")
         self.assertEqual(long_.returncode, 1)
         self.assertIn(b"4 key(s) of the script unread", long_.stderr)
-
-    def test_a_fatal_error_is_the_status_of_the_run(self):
-        # MKDIR fails for a missing parent, then VOXRUN.CFG cannot be opened: Path not found.
-        result = run([VOXSHOT, "-"], stdin=b"<Enter>x10 <Esc> C:\\NOPE\\COMMS<Enter> k")
-        self.assertEqual(result.returncode, 76, result.stderr)
 
     def test_here_answers_the_wizard_in_the_current_folder(self):
         for name in ("VOXRUN.EXE", "QSHOW.EXE", "DOCUMENT.TXT", "INSTALL.TXT", "REGISTER.TXT"):

@@ -1,12 +1,11 @@
 #include "console/services/settings_check.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "console/terminal/child_process.hpp"
 
 namespace vox {
 namespace {
@@ -35,16 +34,18 @@ fs::path FromStart(const fs::path& startFolder, std::string_view value) {
 }
 
 std::optional<std::string> CheckDrive(std::string_view entry, std::string_view name,
-                                      std::string_view value, const fs::path& startFolder) {
+                                      std::string_view value, const fs::path& startFolder,
+                                      HostFiles& files) {
   const bool letter = name.size() == 1 &&
                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
   if (!letter) return Refusal(entry, "not a drive letter (VOXPREP_DRIVE_A to VOXPREP_DRIVE_Z)");
   if (value.empty()) return Refusal(entry, "names no folder");
-  struct stat info {};
-  if (stat(FromStart(startFolder, value).c_str(), &info) != 0) {
-    return Refusal(entry, std::string("the folder cannot be used: ") + std::strerror(errno));
+  const DosResult<UniqueFd> folder = files.openFolder(FromStart(startFolder, value));
+  if (!folder) {
+    if (folder.fault.hostErrno == ENOTDIR) return Refusal(entry, "not a folder");
+    return Refusal(
+        entry, std::string("the folder cannot be used: ") + std::strerror(folder.fault.hostErrno));
   }
-  if (!S_ISDIR(info.st_mode)) return Refusal(entry, "not a folder");
   return std::nullopt;
 }
 
@@ -53,13 +54,9 @@ std::optional<std::string> CheckInterpreter(std::string_view entry, std::string_
                                             const fs::path& startFolder) {
   if (value.empty()) return std::nullopt;  // an empty COMSPEC is as good as none
   const fs::path program = FromStart(startFolder, value);
-  struct stat info {};
-  if (stat(program.c_str(), &info) != 0) {
-    return Refusal(entry, std::string("the interpreter cannot be run: ") + std::strerror(errno));
-  }
-  if (!S_ISREG(info.st_mode)) return Refusal(entry, "the interpreter is not a program file");
-  if (access(program.c_str(), X_OK) != 0) {
-    return Refusal(entry, std::string("the interpreter cannot be run: ") + std::strerror(errno));
+  if (const auto why = ChildProcess::WhyNotStartable(program.string())) {
+    return Refusal(entry, *why == "not a program file" ? "the interpreter is not a program file"
+                                                       : "the interpreter cannot be run: " + *why);
   }
   return std::nullopt;
 }
@@ -79,7 +76,8 @@ std::optional<std::string> CheckEscDelay(std::string_view entry, std::string_vie
 
 }  // namespace
 
-std::optional<std::string> RefusedSetting(char** environment, const fs::path& startFolder) {
+std::optional<std::string> RefusedSetting(char** environment, const fs::path& startFolder,
+                                          HostFiles& files) {
   for (char** it = environment; it && *it; ++it) {
     const std::string_view entry = *it;
     const auto equals = entry.find('=');
@@ -88,7 +86,7 @@ std::optional<std::string> RefusedSetting(char** environment, const fs::path& st
     const std::string_view value = entry.substr(equals + 1);
     std::optional<std::string> refusal;
     if (name.starts_with(kDrivePrefix)) {
-      refusal = CheckDrive(entry, name.substr(kDrivePrefix.size()), value, startFolder);
+      refusal = CheckDrive(entry, name.substr(kDrivePrefix.size()), value, startFolder, files);
     } else if (name == "COMSPEC") {
       refusal = CheckInterpreter(entry, value, startFolder);
     } else if (name == "ESCDELAY") {
@@ -97,6 +95,11 @@ std::optional<std::string> RefusedSetting(char** environment, const fs::path& st
     if (refusal) return refusal;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> RefusedSetting(char** environment, const fs::path& startFolder) {
+  PosixFiles files;
+  return RefusedSetting(environment, startFolder, files);
 }
 
 }  // namespace vox

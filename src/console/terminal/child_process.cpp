@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,15 @@ int SpawnError(int hostError) {
 }
 
 }  // namespace
+
+std::optional<std::string> ChildProcess::WhyNotStartable(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::string(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return std::string("not a program file");
+  // posix_spawn runs it by this path, with no search: what exec would say, asked first.
+  if (access(path.c_str(), X_OK) != 0) return std::string(std::strerror(errno));
+  return std::nullopt;
+}
 
 Started<ChildProcess> ChildProcess::Start(const ChildProgram& program, int keyboard) {
   PipeEnds output;

@@ -17,7 +17,9 @@ ShotRun RunKeyScript(const std::vector<ScriptStep>& steps, const HostSettings& h
   SystemClock clock;
   ShotRun run;
   try {
-    run.status = RunVoxprep(terminal, clock, host);
+    RunEnd end = RunVoxprepToEnd(terminal, clock, host);
+    run.status = end.status;
+    run.failure = std::move(end.failure);
     run.ended = true;
     terminal.saveMarksLeft();
   } catch (const ScriptExhausted&) {

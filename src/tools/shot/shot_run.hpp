@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "console/screen/errors.hpp"
 #include "console/services/host_services.hpp"
 #include "tools/shot/shot_terminal.hpp"
 
@@ -10,10 +12,11 @@ namespace vox {
 
 // How a scripted run of VOXPREP went.
 struct ShotRun {
-  bool ended = false;        // the program came to its end; else the keys ran out first
-  int status = 0;            // its exit status, when it ended
-  std::size_t keysLeft = 0;  // keys the program ended without reading
-  std::vector<Shot> shots;   // the screens saved at the marks, in order
+  bool ended = false;               // the program came to its end; else the keys ran out first
+  int status = 0;                   // its exit status, when it ended
+  std::size_t keysLeft = 0;         // keys the program ended without reading
+  std::vector<Shot> shots;          // the screens saved at the marks, in order
+  std::optional<DosError> failure;  // what the fatal report reported, if one did
 };
 
 // Runs the whole program from a key script on a terminal without a display.
