@@ -115,7 +115,10 @@ TEST(TerminalFeatures, ByNameWithoutAnEntryAndByTheEntryWithOne) {
   const TerminalFeatures xtermWithout = FeaturesFor("xterm-256color", plain);
   EXPECT_FALSE(xtermWithout.backgroundErase);
   EXPECT_FALSE(xtermWithout.repeatListed);
-  TerminfoFacts rich{true, 8, true, true, true, true};
+  TerminfoFacts rich;
+  rich.backgroundErase = rich.eraseChars = rich.repeatChar = true;
+  rich.columnAddress = rich.rowAddress = true;
+  rich.colors = 8;
   const TerminalFeatures linux = FeaturesFor("linux", rich);
   EXPECT_TRUE(linux.eightColors && linux.backgroundErase && linux.eraseChars &&
               linux.repeatListed && linux.absoluteColumnRow && linux.blinkShowsOnBlanks);
