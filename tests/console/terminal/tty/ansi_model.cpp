@@ -40,7 +40,32 @@ char32_t LineDrawing(char32_t c) {
 }  // namespace
 
 AnsiModel::AnsiModel(int columns, int rows, TerminalRules rules)
-    : columns_(columns), rows_(rows), rules_(rules), cells_(columns * rows), bottom_(rows) {}
+    : columns_(columns),
+      rows_(rows),
+      rules_(rules),
+      cells_(columns * rows),
+      bottom_(rows),
+      g1Graphics_(rules.lineDrawingInG1) {
+  palette_.fill(-1);
+}
+
+std::string AnsiModel::snapshot() const {
+  std::string out;
+  auto put = [&out](long v) { out += std::to_string(v) + ','; };
+  for (const Cell& cell : cells_) {
+    put(static_cast<long>(cell.glyph));
+    put(cell.fg);
+    put(cell.bg);
+    put(cell.blink);
+  }
+  for (long v : {long{row_}, long{column_}, long{wrapNext_}, long{top_}, long{bottom_}, long{fg_},
+                 long{bg_}, long{bold_}, long{blink_}, long{cursorVisible_}, long{autowrap_},
+                 long{insert_}, long{g0Graphics_}, long{g1Graphics_}, long{shiftOut_},
+                 static_cast<long>(lastGlyph_), long{savedRow_}, long{savedColumn_}}) {
+    put(v);
+  }
+  return out;
+}
 
 void AnsiModel::feed(std::string_view bytes) {
   pending_ += bytes;
@@ -63,7 +88,7 @@ void AnsiModel::feed(std::string_view bytes) {
     if (i + length > in.size()) break;
     char32_t cp = length == 1 ? b : b & (0xFF >> (length + 1));
     for (int k = 1; k < length; ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
-    put(lineDrawing_ ? LineDrawing(cp) : cp);
+    put((shiftOut_ ? g1Graphics_ : g0Graphics_) ? LineDrawing(cp) : cp);
     i += length;
   }
   pending_.erase(0, i);
@@ -87,6 +112,12 @@ void AnsiModel::control(char c) {
       wrapNext_ = false;
       break;
     case '\a':
+      break;
+    case '\x0e':
+      shiftOut_ = true;
+      break;
+    case '\x0f':
+      shiftOut_ = false;
       break;
     default:
       fault("control " + std::to_string(static_cast<int>(c)));
@@ -188,24 +219,41 @@ std::size_t AnsiModel::escape(std::string_view in, std::size_t at) {
     }
     return j + 1;
   }
+  if (kind == ']' && rules_.linuxPalette) {
+    // The Linux console's palette: OSC P and seven hexadecimal digits, OSC R; no terminator.
+    if (at + 2 >= in.size()) return 0;
+    if (in[at + 2] == 'R') {
+      palette_.fill(-1);
+      return at + 3;
+    }
+    if (in[at + 2] == 'P') {
+      if (at + 10 > in.size()) return 0;
+      const std::string digits(in.substr(at + 3, 7));
+      palette_[std::stoi(digits.substr(0, 1), nullptr, 16)] =
+          std::stol(digits.substr(1), nullptr, 16);
+      return at + 10;
+    }
+  }
   if (kind == 'P' || kind == ']') {
-    // A device control or operating system string, up to its terminator: nothing to show.
+    // A device control or operating system string, up to its terminator.
     for (std::size_t j = at + 2; j < in.size(); ++j) {
-      if (in[j] == '\a') return j + 1;
-      if (in[j] == kEsc && j + 1 < in.size() && in[j + 1] == '\\') return j + 2;
+      const bool bell = in[j] == '\a';
+      if (bell || (in[j] == kEsc && j + 1 < in.size() && in[j + 1] == '\\')) {
+        if (kind == ']') osc(std::string(in.substr(at + 2, j - at - 2)));
+        return j + (bell ? 1 : 2);
+      }
     }
     return 0;
   }
   if (kind == '(' || kind == ')') {
     if (at + 2 >= in.size()) return 0;
-    if (kind == '(') {
-      if (in[at + 2] == '0') {
-        lineDrawing_ = true;
-      } else if (in[at + 2] == 'B') {
-        lineDrawing_ = false;
-      } else {
-        fault(std::string("ESC ( ") + in[at + 2]);
-      }
+    bool& set = kind == '(' ? g0Graphics_ : g1Graphics_;
+    if (in[at + 2] == '0') {
+      set = true;
+    } else if (in[at + 2] == 'B') {
+      set = false;
+    } else {
+      fault(std::string("ESC ") + kind + ' ' + in[at + 2]);
     }
     return at + 3;
   }
@@ -239,6 +287,7 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   const std::vector<int> v = Split(params);
   const int n = std::max(v[0], 1);
   if (prefix == '?') {
+    if (final == 'c' && rules_.linuxPalette) return;  // the Linux console's cursor shape
     if (final != 'h' && final != 'l') return fault("CSI ?" + params + final);
     const bool on = final == 'h';
     for (int mode : v) {
@@ -249,6 +298,8 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
         if (!on) wrapNext_ = false;
       } else if (mode == 1049 || mode == 1047 || mode == 47) {
         if (on) std::fill(cells_.begin(), cells_.end(), Cell{});
+      } else if (mode == 2026) {
+        synchronizing_ = on;
       } else if (mode != 1 && mode != 12 && mode != 2004) {
         fault("CSI ?" + std::to_string(mode) + final);
       }
@@ -363,6 +414,29 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   }
 }
 
+void AnsiModel::osc(const std::string& text) {
+  // OSC 4 ; index ; rgb:rr/gg/bb ... sets colours; OSC 104 gives them all back.
+  if (text == "104") {
+    palette_.fill(-1);
+    return;
+  }
+  if (text.rfind("4;", 0) != 0) return;
+  std::size_t at = 2;
+  while (at < text.size()) {
+    const std::size_t semi = text.find(';', at);
+    if (semi == std::string::npos) return fault("OSC 4 " + text);
+    const int index = std::stoi(text.substr(at, semi - at));
+    const std::size_t end = std::min(text.find(';', semi + 1), text.size());
+    const std::string spec = text.substr(semi + 1, end - semi - 1);
+    if (spec.size() != 12 || spec.rfind("rgb:", 0) != 0 || index < 0 || index > 15) {
+      return fault("OSC 4 " + spec);
+    }
+    palette_[static_cast<std::size_t>(index)] =
+        std::stol(spec.substr(4, 2) + spec.substr(7, 2) + spec.substr(10, 2), nullptr, 16);
+    at = end + 1;
+  }
+}
+
 void AnsiModel::sgr(const std::vector<int>& v) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     const int p = v[i];
@@ -374,6 +448,8 @@ void AnsiModel::sgr(const std::vector<int>& v) {
     if (p == 0) {
       fg_ = bg_ = -1;
       bold_ = blink_ = false;
+    } else if (p >= 10 && p <= 12 && rules_.linuxPalette) {
+      // The Linux console's fonts: the glyphs the program writes are the same in each.
     } else if (p == 1) {
       bold_ = true;
     } else if (p == 22) {
