@@ -9,6 +9,8 @@ namespace voxbench {
 namespace {
 
 constexpr int kInfinite = 1 << 28;
+// The longest run of other cells an erase passes over, to write them again after it.
+constexpr int kIsland = 3;
 
 int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 // CSI, a count left out where it is 1, the final byte.
@@ -187,6 +189,7 @@ ByteFloor::Outcome ByteFloor::paintRows(const Glass& glass,
       const vox::Cell& cell = target(c);
       if (Blank(cell.ch)) {
         looks.push_back(cell.attr & mask);
+        addPen(cell.attr);
       } else {
         addPen(cell.attr);
         fores.push_back(cell.attr & 15);
@@ -266,6 +269,45 @@ ByteFloor::Outcome ByteFloor::paintRows(const Glass& glass,
               relax(c + k, p, cost + motion(row, c, row, c + k));
               for (int q = std::max(c + k + 1, after - reach); q <= after; ++q) {
                 relax(q, p, cost + motion(row, c, row, q));
+              }
+            }
+          }
+        }
+        if (terminal_.backgroundErase && pen >= 0) {
+          // An erase that passes over one short run of other cells (an island), written again
+          // right after it: the pen need not change back for the blanks beyond.
+          int s = c;
+          while (s <= W && erasable(s, pen)) ++s;
+          int t = s;
+          while (t + 1 <= W && !erasable(t + 1, pen) && t + 1 - s < kIsland) ++t;
+          if (s <= W && (t == W || erasable(t + 1, pen))) {
+            int stretchEnd = t;
+            while (stretchEnd + 1 <= W && erasable(stretchEnd + 1, pen)) ++stretchEnd;
+            int e = stretchEnd;
+            while (e > t && !dirty[static_cast<std::size_t>(e)]) --e;
+            if (e > t) {
+              int island = 0, last = pen;
+              for (int i = s; i <= t; ++i) {
+                const vox::Cell& cell = target(i);
+                island += sgr(last, cell.attr) + (Blank(cell.ch) ? 1 : GlyphSize(cell.ch));
+                last = cell.attr;
+              }
+              const int lastPen =
+                  static_cast<int>(std::find(pens.begin(), pens.end(), last) - pens.begin());
+              const int cursor = std::min(t + 1, W);
+              std::vector<int> erases;
+              if (terminal_.eraseChars) erases.push_back(Counted(e - c + 1));
+              if (stretchEnd == W) erases.push_back(3);  // EL
+              for (int erase : erases) {
+                const int cost = d + erase + motion(row, c, row, s) + island;
+                const int after = nextDirty[static_cast<std::size_t>(e + 1)];
+                if (after > W) {
+                  leave(cursor, lastPen, cost);
+                  continue;
+                }
+                for (int q = std::max(e + 1, after - reach); q <= after; ++q) {
+                  relax(q, lastPen, cost + motion(row, cursor, row, q));
+                }
               }
             }
           }

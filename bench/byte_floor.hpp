@@ -5,7 +5,8 @@
 // exactly, by dynamic programming, over these operations at their shortest:
 // - glyphs written (UTF-8), each cell's own or, to get past it, an unchanged one again;
 // - REP of the glyph just written, any count, where the terminal repeats such glyphs;
-// - ECH of any count and EL, where the terminal erases in the current background;
+// - ECH of any count and EL, where the terminal erases in the current background, also over
+//   one run of up to three other cells, written again right after the erase;
 // - SGR changes at their shortest: the changes alone, or a reset (an empty parameter) and the
 //   whole rendition; bold for bright foregrounds on eight-colour terminals;
 // - cursor motion at its shortest: CUP with its parameters left out where they are 1, CR, LF,

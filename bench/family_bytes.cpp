@@ -25,10 +25,18 @@ struct Family {
   const char* term;
   TerminalRules rules;
   bool answers;
+  // The answers are awaited before the first frame, as they will be once start-up waits for
+  // them; today the first frame goes out before.
+  bool answersFirst = false;
 };
 
 const Family kFamilies[] = {
     {"xterm, answers queries, REP", "xterm-256color", {.name = "xterm", .repeatWide = true}, true},
+    {"xterm, answers queries, REP, the answers awaited before the first screen",
+     "xterm-256color",
+     {.name = "xterm", .repeatWide = true},
+     true,
+     true},
     {"xterm-256color, REP of one-byte glyphs only (tmux-like)",
      "xterm-256color",
      {.name = "xterm repeating one-byte glyphs", .repeatWide = false},
@@ -95,6 +103,7 @@ FamilyBytes Measure(const Family& family, const std::string& peerProgram,
   vox::RepeatAnswer answer;
   const bool answered = answer.take(answers);
   std::vector<std::string> ours;
+  if (family.answersFirst && answered) renderer.learnRepeat(answer);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     ours.push_back(renderer.frame(frames[i].screen));
     if (i == 0 && answered) renderer.learnRepeat(answer);

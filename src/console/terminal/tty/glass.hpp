@@ -93,6 +93,7 @@ class GlassWriter {
   void showCursor(bool shown);
 
   const Glass& glass() const { return glass_; }
+  const PaintRules& rules() const { return rules_; }
 
  private:
   // The rows from `top` to `bottom` move down by `count` (up when negative); the rows they

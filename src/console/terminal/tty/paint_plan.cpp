@@ -28,21 +28,27 @@ int CountedCost(int count) {  // "\x1b[" count final, the count left out for 1
   return count == 1 ? 3 : count < 10 ? 4 : 5;
 }
 
-enum class Via : std::uint8_t { kNone, kEntry, kPen, kSkip, kErase, kWrite, kRepeat };
-enum class Leave : std::uint8_t { kNone, kDone, kEraseLine, kEraseChars };
+enum class Via : std::uint8_t { kNone, kEntry, kPen, kSkip, kErase, kEraseIsland, kWrite, kRepeat };
+enum class Leave : std::uint8_t { kNone, kDone, kEraseLine, kEraseChars, kEraseIsland };
+
+// The longest run of other cells an erase passes over, to write them again right after it.
+constexpr int kIsland = 3;
 
 struct Back {
   std::int16_t column = 0;  // the state before, on this row
   std::int16_t pen = 0;     // its pen's index
   Via via = Via::kNone;
-  std::uint8_t count = 0;
-  std::int32_t entry = -1;  // kEntry: the exit of the row before
+  std::uint8_t count = 0;         // REP, ECH: the count; kEraseIsland: 0 for EL
+  std::int32_t entry = -1;        // kEntry: the exit of the row before
+  std::uint8_t from = 0, to = 0;  // kEraseIsland: the island written again
 };
 
 struct ExitBack {
   std::int16_t column = 0;
+  std::int16_t pen = 0;  // kEraseIsland: the pen before
   Leave leave = Leave::kNone;
   std::uint8_t count = 0;
+  std::uint8_t from = 0, to = 0;
 };
 
 // A way of leaving a row: the cursor's place and pen, and what it cost so far.
@@ -140,7 +146,7 @@ class RowSolver {
         const std::int16_t penHere = static_cast<std::int16_t>(p);
         const int x = std::min(c, kScreenColumns);
         if (c == kColumnsPast || nextDirty_[c] == kColumnsPast) {
-          leave(x, p, d, ExitBack{here, Leave::kDone, 0});
+          leave(x, p, d, ExitBack{here, 0, Leave::kDone, 0});
           continue;
         }
         const int next = nextDirty_[c];
@@ -161,8 +167,9 @@ class RowSolver {
           }
         }
         if (canErase && rules_.eraseLineInColour() && blankRunEnd_[c] == kScreenColumns) {
-          leave(c, p, d + 3, ExitBack{here, Leave::kEraseLine, 0});
+          leave(c, p, d + 3, ExitBack{here, 0, Leave::kEraseLine, 0});
         }
+        if (attr >= 0) eraseOverIsland(work, c, p, d, relax, leave);
         writeFrom(work, c, p, d, relax);
       }
     }
@@ -199,13 +206,71 @@ class RowSolver {
     const auto here = static_cast<std::int16_t>(c);
     const auto count = static_cast<std::uint8_t>(k);
     if (after == kColumnsPast) {
-      leave(c, p, cost, ExitBack{here, Leave::kEraseChars, count});
+      leave(c, p, cost, ExitBack{here, 0, Leave::kEraseChars, count});
       return;
     }
     for (int q = std::max(end + 1, after - kReach); q <= after; ++q) {
       relax(q, p, cost + costs_.along(c, q),
             Back{here, static_cast<std::int16_t>(p), Via::kErase, count});
     }
+  }
+
+  // An erase from `c` in the pen's background that passes over one short run of other cells
+  // (an island), written again right after it: where the blanks beyond the island are in the
+  // pen, the pen need not come back to them.
+  template <typename Relax, typename LeaveRow>
+  void eraseOverIsland(RowWork& work, int c, int p, int d, Relax& relax, LeaveRow& leave) {
+    const int code = work.pens[static_cast<std::size_t>(p)];
+    const auto attr = static_cast<std::uint8_t>(PenAttr(code));
+    int s = c;
+    while (s <= kScreenColumns && erasable(s, attr)) ++s;
+    if (s > kScreenColumns) return;
+    int t = s;
+    while (t < kScreenColumns && !erasable(t + 1, attr) && t + 1 - s < kIsland) ++t;
+    if (t == kScreenColumns || !erasable(t + 1, attr)) return;
+    int stretchEnd = t + 1;
+    while (stretchEnd < kScreenColumns && erasable(stretchEnd + 1, attr)) ++stretchEnd;
+    const int end = lastDirtyUpTo(stretchEnd, t + 1);
+    if (end <= t) return;
+    // The island again, each cell in its colours.
+    int island = 0, pen = code;
+    for (int i = s; i <= t; ++i) {
+      const Cell& cell = screen_.at(row_, i);
+      const GlyphBytes& glyph = rules_.glyphs[cell.ch];
+      const bool shifted = PenLineDrawing(pen);
+      const bool shift = glyph.set == GlyphBytes::Set::kText          ? false
+                         : glyph.set == GlyphBytes::Set::kLineDrawing ? true
+                                                                      : shifted;
+      const int newAttr = rules_.attributeAfter(PenAttr(pen), cell);
+      island += costs_.sgr(PenAttr(pen), static_cast<std::uint8_t>(newAttr)) + glyph.size;
+      if (shift != shifted) {
+        const LineDrawingSet& set = rules_.glyphs.lineDrawing();
+        island += static_cast<int>(shift ? set.on.size() : set.off.size());
+      }
+      pen = PenCode(newAttr, shift);
+    }
+    const int after = index_[pen];
+    if (after < 0) return;
+    const int cursor = std::min(t + 1, kScreenColumns);
+    const int moveToIsland = costs_.along(c, s);
+    const auto here = static_cast<std::int16_t>(c);
+    const auto from = static_cast<std::uint8_t>(s), to = static_cast<std::uint8_t>(t);
+    auto offer = [&](int erase, std::uint8_t count) {
+      const int cost = d + erase + moveToIsland + island;
+      const int next = nextDirty_[end + 1];
+      if (next == kColumnsPast) {
+        leave(cursor, after, cost,
+              ExitBack{here, static_cast<std::int16_t>(p), Leave::kEraseIsland, count, from, to});
+        return;
+      }
+      for (int q = std::max(end + 1, next - kReach); q <= next; ++q) {
+        relax(q, after, cost + costs_.along(cursor, q),
+              Back{here, static_cast<std::int16_t>(p), Via::kEraseIsland, count, -1, from, to});
+      }
+    };
+    if (rules_.eraseCharsInColour())
+      offer(CountedCost(end - c + 1), static_cast<std::uint8_t>(end - c + 1));
+    if (rules_.eraseLineInColour() && stretchEnd == kScreenColumns) offer(3, 0);
   }
 
   // The last changed cell from `from` to `to`; less than `from` when there is none.
@@ -368,6 +433,20 @@ class RowSolver {
   std::vector<std::vector<int>> blankPens_;
 };
 
+// The steps of an erase over an island, in reverse: the island's cells written again, the move
+// to it, the erase (EL for a count of 0).
+void IslandSteps(PaintPlan& plan, std::uint8_t row, std::uint8_t count, std::uint8_t from,
+                 std::uint8_t to) {
+  std::vector<PaintStep> forward;
+  forward.push_back(count == 0 ? PaintStep{PaintStep::Kind::kEraseLine}
+                               : PaintStep{PaintStep::Kind::kEraseChars, 0, 0, 0, false, count});
+  forward.push_back(PaintStep{PaintStep::Kind::kMove, row, from});
+  for (int i = from; i <= to; ++i) {
+    forward.push_back(PaintStep{PaintStep::Kind::kIsland, row, static_cast<std::uint8_t>(i)});
+  }
+  plan.steps.insert(plan.steps.end(), forward.rbegin(), forward.rend());
+}
+
 }  // namespace
 
 PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
@@ -420,6 +499,10 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
     }
     int column = out.column;
     int pen = slot % pens;
+    if (out.leave == Leave::kEraseIsland) {
+      IslandSteps(plan, row, out.count, out.from, out.to);
+      pen = out.pen;
+    }
     for (;;) {
       const Back& how = work->back[static_cast<std::size_t>((column - 1) * pens + pen)];
       const int code = work->pens[static_cast<std::size_t>(pen)];
@@ -436,6 +519,11 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
         case Via::kSkip:
           plan.steps.push_back(
               PaintStep{PaintStep::Kind::kMove, row, static_cast<std::uint8_t>(column)});
+          break;
+        case Via::kEraseIsland:
+          plan.steps.push_back(
+              PaintStep{PaintStep::Kind::kMove, row, static_cast<std::uint8_t>(column)});
+          IslandSteps(plan, row, how.count, how.from, how.to);
           break;
         case Via::kErase:
           plan.steps.push_back(
@@ -476,6 +564,17 @@ void CarryOut(const PaintPlan& plan, const Screen& screen, GlassWriter& writer) 
       case PaintStep::Kind::kPen:
         writer.pen(step.attr, step.lineDrawing);
         break;
+      case PaintStep::Kind::kIsland: {
+        // In the colours after the pen, as the planner counted them.
+        const Cell& cell = screen.at(step.row, step.column);
+        const GlyphBytes::Set set = writer.rules().glyphs[cell.ch].set;
+        const bool shift = set == GlyphBytes::Set::kText          ? false
+                           : set == GlyphBytes::Set::kLineDrawing ? true
+                                                                  : writer.glass().lineDrawing;
+        writer.pen(writer.rules().attributeAfter(writer.glass().rendition, cell), shift);
+        writer.write(cell);
+        break;
+      }
       case PaintStep::Kind::kWrite:
         writer.pen(step.attr, step.lineDrawing);
         writer.write(screen.at(step.row, step.column));

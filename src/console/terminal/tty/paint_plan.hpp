@@ -10,7 +10,15 @@ namespace vox {
 
 // One step of a plan, carried out by a GlassWriter.
 struct PaintStep {
-  enum class Kind : std::uint8_t { kMove, kPen, kWrite, kRepeat, kEraseChars, kEraseLine };
+  enum class Kind : std::uint8_t {
+    kMove,
+    kPen,
+    kWrite,
+    kIsland,  // a cell written again after an erase, in the colours after the pen
+    kRepeat,
+    kEraseChars,
+    kEraseLine
+  };
   Kind kind;
   std::uint8_t row = 0, column = 0;  // kMove: where to; kWrite: the cell
   std::uint8_t attr = 0;             // kPen, kWrite: the pen
