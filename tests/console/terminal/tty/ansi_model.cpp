@@ -79,12 +79,17 @@ void AnsiModel::feed(std::string_view bytes) {
       i = next;
       continue;
     }
+    if (rules_.latin1 && b >= 0x80 && b < 0xA0) {
+      fault("C1 control " + std::to_string(b));
+      ++i;
+      continue;
+    }
     if (b < 0x20 || b == 0x7F) {
       control(static_cast<char>(b));
       ++i;
       continue;
     }
-    const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const int length = b < 0x80 || rules_.latin1 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     if (i + length > in.size()) break;
     char32_t cp = length == 1 ? b : b & (0xFF >> (length + 1));
     for (int k = 1; k < length; ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
@@ -314,7 +319,8 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   if (final == 'X' && !rules_.eraseChars) return fault("CSI " + params + "X");
   // A terminal without REP ignores it, as one that repeats one-byte glyphs only ignores a
   // repeat of any other: what should have been repeated is missing.
-  if (final == 'b' && (!rules_.repeat || (lastGlyph_ > 0x7F && !rules_.repeatWide))) return;
+  const bool wideGlyph = lastGlyph_ > 0x7F && !rules_.latin1;
+  if (final == 'b' && (!rules_.repeat || (wideGlyph && !rules_.repeatWide))) return;
   switch (final) {
     case 'H':
     case 'f':

@@ -26,6 +26,7 @@ struct TerminalRules {
   bool brightColors = true;         // SGR 90-97 and 100-107
   bool lineDrawingInG1 = false;     // G1 holds the line-drawing set from the start (Linux)
   bool linuxPalette = false;        // OSC P and OSC R set the palette, without a terminator
+  bool latin1 = false;              // bytes are ISO 8859-1 characters, not UTF-8
 };
 
 // A model of an ANSI terminal, enough to read back what a renderer or a curses library
@@ -46,6 +47,10 @@ class AnsiModel {
 
   const Cell& at(int row, int column) const { return cells_[(row - 1) * columns_ + column - 1]; }
   bool cursorVisible() const { return cursorVisible_; }
+  // The colours the next glyph or erase takes: ANSI numbers, -1 for the terminal's own.
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+  bool bold() const { return bold_; }
   int row() const { return row_; }
   int column() const { return column_; }
   const TerminalRules& rules() const { return rules_; }

@@ -83,3 +83,4 @@ TEST_F(TypicalWalk, TheOptimisationsTheModelRefusesAreNeeded) {
 
 }  // namespace
 }  // namespace vox::test
+
