@@ -79,7 +79,8 @@ void MoveLines(const PaintRules& rules, const LineMove& move, Glass& glass, std:
     Glass trial = glass;
     std::string bytes;
     GlassWriter writer(rules, trial, bytes);
-    if (!rules.exactWindow && rules.features.backgroundErase) writer.defaultPen();
+    // A terminal may erase in colour though its entry does not say so (tmux does).
+    if (!rules.exactWindow) writer.defaultPen();
     how(writer);
     if (!bestGlass || bytes.size() < bestBytes.size()) {
       bestGlass = trial;

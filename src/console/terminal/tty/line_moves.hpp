@@ -21,9 +21,9 @@ std::vector<LineMove> LineMoveCandidates(const PaintRules& rules, const Glass& g
 
 // Makes the move on the terminal, in the fewest bytes its features allow: deleting and
 // inserting lines, or scrolling a region with IL/DL or with line feeds and reverse index.
-// The rows it leaves take the pen's background where erasing is in colour (in a window
-// larger than the screen the pen goes back to the terminal's colours first, so that the
-// margins keep them), else they are unknown.
+// The rows it leaves take the pen's background where erasing is in colour, else they are
+// unknown. In a window larger than the screen the pen goes back to the terminal's colours
+// first, so that the margins the moved lines carry keep them.
 void MoveLines(const PaintRules& rules, const LineMove& move, Glass& glass, std::string& out);
 
 }  // namespace vox
