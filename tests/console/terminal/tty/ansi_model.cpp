@@ -27,13 +27,30 @@ std::vector<int> Split(const std::string& params) {
   return values;
 }
 
-// The DEC line-drawing set over the codes 0x5F-0x7E, as Unicode.
-char32_t LineDrawing(char32_t c) {
+// The DEC line-drawing set over the codes 0x5F-0x7E, as Unicode; some terminals' also have
+// arrows and a block lower down.
+char32_t LineDrawing(char32_t c, bool block) {
   static constexpr char32_t kSet[] = {
       U' ',      U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0',
       U'\u00B1', U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C',
       U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
       U'\u252C', U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
+  if (block) {
+    switch (c) {
+      case U'+':
+        return U'\u2192';
+      case U',':
+        return U'\u2190';
+      case U'-':
+        return U'\u2191';
+      case U'.':
+        return U'\u2193';
+      case U'0':
+        return U'\u2588';
+      default:
+        break;
+    }
+  }
   return c >= 0x5F && c <= 0x7E ? kSet[c - 0x5F] : c;
 }
 
@@ -93,7 +110,7 @@ void AnsiModel::feed(std::string_view bytes) {
     if (i + length > in.size()) break;
     char32_t cp = length == 1 ? b : b & (0xFF >> (length + 1));
     for (int k = 1; k < length; ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
-    put((shiftOut_ ? g1Graphics_ : g0Graphics_) ? LineDrawing(cp) : cp);
+    put((shiftOut_ ? g1Graphics_ : g0Graphics_) ? LineDrawing(cp, rules_.lineDrawingBlock) : cp);
     i += length;
   }
   pending_.erase(0, i);

@@ -25,6 +25,7 @@ struct TerminalRules {
   bool absoluteColumnRow = true;    // CHA (and HPA) and VPA
   bool brightColors = true;         // SGR 90-97 and 100-107
   bool lineDrawingInG1 = false;     // G1 holds the line-drawing set from the start (Linux)
+  bool lineDrawingBlock = false;    // the set has arrows and a block (Linux, tmux, screen)
   bool linuxPalette = false;        // OSC P and OSC R set the palette, without a terminator
   bool latin1 = false;              // bytes are ISO 8859-1 characters, not UTF-8
 };
