@@ -158,22 +158,19 @@ void GlassWriter::shiftRows(int top, int bottom, int count) {
   }
 }
 
-PaintCosts::PaintCosts(const PaintRules& rules) : rules_(rules) {
-  for (auto& row : sgr_) row.fill(0xFF);
-  for (int from = 0; from <= kScreenColumns; ++from) {
-    for (int to = 1; to <= kScreenColumns; ++to) {
-      along_[from][to] = static_cast<std::uint8_t>(
-          CursorMotion(1, from, 1, to, rules.features.absoluteColumnRow).size());
-    }
-  }
+std::uint8_t PaintCosts::sgrOf(int from, std::uint8_t to) const {
+  return static_cast<std::uint8_t>(RenditionChange(from, to, rules_.features.eightColors).size());
 }
 
-int PaintCosts::sgr(int from, std::uint8_t to) {
-  std::uint8_t& cost = sgr_[from + 2][to];
-  if (cost == 0xFF) {
-    cost = static_cast<std::uint8_t>(RenditionChange(from, to, rules_.features.eightColors).size());
+std::unique_ptr<std::array<std::uint8_t, kScreenColumns + 1>> PaintCosts::alongFrom(
+    int from) const {
+  auto row = std::make_unique<std::array<std::uint8_t, kScreenColumns + 1>>();
+  (*row)[0] = 0;
+  for (int to = 1; to <= kScreenColumns; ++to) {
+    (*row)[static_cast<std::size_t>(to)] =
+        static_cast<std::uint8_t>(MotionCost(1, from, 1, to, rules_.features.absoluteColumnRow));
   }
-  return cost;
+  return row;
 }
 
 }  // namespace vox

@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -112,15 +113,33 @@ class GlassWriter {
 // worked out, and cursor motion along a row.
 class PaintCosts {
  public:
-  explicit PaintCosts(const PaintRules& rules);
-  int sgr(int from, std::uint8_t to);
+  explicit PaintCosts(const PaintRules& rules) : rules_(rules) {}
+  int sgr(int from, std::uint8_t to) {
+    auto& row = sgr_[static_cast<std::size_t>(from + 2)];
+    if (!row) {
+      row = std::make_unique<std::array<std::uint8_t, 256>>();
+      row->fill(0xFF);
+    }
+    std::uint8_t& cost = (*row)[to];
+    if (cost == 0xFF) cost = sgrOf(from, to);
+    return cost;
+  }
   // From column `from` to `to` on one row; `from` 0 when the column is unknown.
-  int along(int from, int to) const { return along_[from][to]; }
+  int along(int from, int to) {
+    auto& row = along_[static_cast<std::size_t>(from)];
+    if (!row) row = alongFrom(from);
+    return (*row)[static_cast<std::size_t>(to)];
+  }
 
  private:
+  std::uint8_t sgrOf(int from, std::uint8_t to) const;
+  std::unique_ptr<std::array<std::uint8_t, kScreenColumns + 1>> alongFrom(int from) const;
+
   const PaintRules& rules_;
-  std::array<std::array<std::uint8_t, 256>, 258> sgr_{};
-  std::array<std::array<std::uint8_t, kScreenColumns + 1>, kScreenColumns + 1> along_{};
+  // Worked out as they are first needed: a frame needs few of them.
+  std::array<std::unique_ptr<std::array<std::uint8_t, 256>>, 258> sgr_;
+  std::array<std::unique_ptr<std::array<std::uint8_t, kScreenColumns + 1>>, kScreenColumns + 1>
+      along_;
 };
 
 }  // namespace vox

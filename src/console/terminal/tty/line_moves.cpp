@@ -15,14 +15,33 @@ constexpr int kLeastWorth = 12;
 
 std::vector<LineMove> LineMoveCandidates(const PaintRules& rules, const Glass& glass,
                                          const Screen& screen, std::size_t most) {
+  // A row's look as one number, the same for rows that look the same (an unknown cell makes
+  // the glass's row match nothing): rows are compared cell by cell only where these agree.
+  auto look = [&rules](const Cell& cell) -> std::uint64_t {
+    return IsBlankGlyph(cell.ch) ? 0x20000u | (cell.attr & rules.blankMask())
+                                 : (std::uint64_t{cell.ch} << 8) | cell.attr;
+  };
+  std::array<std::uint64_t, kScreenRows + 1> shownHash{}, wantedHash{};
+  std::array<bool, kScreenRows + 1> whole{};
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::uint64_t shown = 1469598103934665603u, wanted = shown;
+    whole[r] = true;
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      whole[r] = whole[r] && glass.knows(r, c);
+      shown = (shown ^ look(glass.at(r, c))) * 1099511628211u;
+      wanted = (wanted ^ look(screen.at(r, c))) * 1099511628211u;
+    }
+    shownHash[r] = shown;
+    wantedHash[r] = wanted;
+  }
   // same[i][k]: row i of the screen is what row k of the glass shows.
   std::array<std::array<bool, kScreenRows + 1>, kScreenRows + 1> same{};
   std::array<int, kScreenRows + 1> wrong{}, right{};
   for (int i = 1; i <= kScreenRows; ++i) {
     for (int k = 1; k <= kScreenRows; ++k) {
-      bool all = true;
+      bool all = whole[k] && shownHash[k] == wantedHash[i];
       for (int c = 1; c <= kScreenColumns && all; ++c) {
-        all = glass.knows(k, c) && rules.looksSame(glass.at(k, c), screen.at(i, c));
+        all = rules.looksSame(glass.at(k, c), screen.at(i, c));
       }
       same[i][k] = all;
     }

@@ -34,22 +34,42 @@ enum class Leave : std::uint8_t { kNone, kDone, kEraseLine, kEraseChars, kEraseI
 // The longest run of other cells an erase passes over, to write them again right after it.
 constexpr int kIsland = 3;
 
+// How a state was reached: kept small, as there is one for every column and pen of a row.
 struct Back {
-  std::int16_t column = 0;  // the state before, on this row
-  std::int16_t pen = 0;     // its pen's index
-  Via via = Via::kNone;
-  std::uint8_t count = 0;         // REP, ECH: the count; kEraseIsland: 0 for EL
-  std::int32_t entry = -1;        // kEntry: the exit of the row before
-  std::uint8_t from = 0, to = 0;  // kEraseIsland: the island written again
+  std::uint16_t pen;    // the pen's index of the state before
+  std::uint8_t column;  // its column, on this row
+  Via via;
+  std::uint8_t count;     // REP, ECH: the count; kEraseIsland: 0 for EL
+  std::uint8_t from, to;  // kEraseIsland: the island written again
+  std::uint16_t entry;    // kEntry: the exit of the row before
 };
 
 struct ExitBack {
-  std::int16_t column = 0;
-  std::int16_t pen = 0;  // kEraseIsland: the pen before
-  Leave leave = Leave::kNone;
-  std::uint8_t count = 0;
-  std::uint8_t from = 0, to = 0;
+  std::uint16_t pen;  // kEraseIsland: the pen before
+  std::uint8_t column;
+  Leave leave;
+  std::uint8_t count;
+  std::uint8_t from, to;
 };
+
+Back Reached(int column, int pen, Via via, int count = 0, int from = 0, int to = 0) {
+  return Back{static_cast<std::uint16_t>(pen),
+              static_cast<std::uint8_t>(column),
+              via,
+              static_cast<std::uint8_t>(count),
+              static_cast<std::uint8_t>(from),
+              static_cast<std::uint8_t>(to),
+              0};
+}
+
+ExitBack Left(int column, int pen, Leave leave, int count = 0, int from = 0, int to = 0) {
+  return ExitBack{static_cast<std::uint16_t>(pen),
+                  static_cast<std::uint8_t>(column),
+                  leave,
+                  static_cast<std::uint8_t>(count),
+                  static_cast<std::uint8_t>(from),
+                  static_cast<std::uint8_t>(to)};
+}
 
 // A way of leaving a row: the cursor's place and pen, and what it cost so far.
 struct Exit {
@@ -83,6 +103,12 @@ class RowSolver {
   bool changed() const { return nextDirty_[1] <= kScreenColumns; }
 
   RowWork solve(const std::vector<Exit>& before) {
+    // What an erase must show for each cell: its blank look, or nothing it can show.
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const Cell& cell = screen_.at(row_, c);
+      look_[c] = IsBlankGlyph(cell.ch) ? cell.attr & rules_.blankMask() : -1;
+    }
+    look_[kColumnsPast] = -1;
     nextGlyphAttr_[kScreenColumns] = -1;
     for (int c = kScreenColumns - 1; c >= 1; --c) {
       const Cell& next = screen_.at(row_, c + 1);
@@ -101,6 +127,14 @@ class RowSolver {
         blankRunEnd_[c] = c;
       }
     }
+    // The run of cells that look the same as each one, and the last change at or before it.
+    glyphRunEnd_[kScreenColumns] = kScreenColumns;
+    for (int c = kScreenColumns - 1; c >= 1; --c) {
+      const Cell& cell = screen_.at(row_, c);
+      glyphRunEnd_[c] = rules_.looksSame(screen_.at(row_, c + 1), cell) ? glyphRunEnd_[c + 1] : c;
+    }
+    lastDirty_[0] = 0;
+    for (int c = 1; c <= kScreenColumns; ++c) lastDirty_[c] = dirty_[c] ? c : lastDirty_[c - 1];
     RowWork work;
     work.row = row_;
     const int first = nextDirty_[1];
@@ -108,9 +142,9 @@ class RowSolver {
     choosePens(work, before, from);
     const int pens = work.penCount();
     work.dist.assign(static_cast<std::size_t>(kColumnsPast * pens), kInfinite);
-    work.back.assign(work.dist.size(), Back{});
+    work.back.resize(work.dist.size());
     work.exitCost.assign(static_cast<std::size_t>(kScreenColumns * pens), kInfinite);
-    work.exitBack.assign(work.exitCost.size(), ExitBack{});
+    work.exitBack.resize(work.exitCost.size());
 
     auto relax = [&](int column, int pen, int cost, Back how) {
       const std::size_t at = static_cast<std::size_t>((column - 1) * pens + pen);
@@ -133,7 +167,9 @@ class RowSolver {
       for (int c = from; c <= first; ++c) {
         const int move =
             MotionCost(exit.row, exit.column, row_, c, rules_.features.absoluteColumnRow);
-        relax(c, pen, exit.cost + move, Back{0, 0, Via::kEntry, 0, static_cast<std::int32_t>(e)});
+        Back how = Reached(0, 0, Via::kEntry);
+        how.entry = static_cast<std::uint16_t>(e);
+        relax(c, pen, exit.cost + move, how);
       }
     }
 
@@ -142,17 +178,15 @@ class RowSolver {
       for (int p = 0; p < pens; ++p) {
         const int d = work.dist[static_cast<std::size_t>((c - 1) * pens + p)];
         if (d >= kInfinite) continue;
-        const std::int16_t here = static_cast<std::int16_t>(c);
-        const std::int16_t penHere = static_cast<std::int16_t>(p);
         const int x = std::min(c, kScreenColumns);
         if (c == kColumnsPast || nextDirty_[c] == kColumnsPast) {
-          leave(x, p, d, ExitBack{here, 0, Leave::kDone, 0});
+          leave(x, p, d, Left(c, 0, Leave::kDone));
           continue;
         }
         const int next = nextDirty_[c];
-        for (int q = std::max(c + 1, next - kReach); q <= next; ++q) {
-          relax(q, p, d + costs_.along(c, q), Back{here, penHere, Via::kSkip});
-        }
+        // Straight to the next change: moving short of it and writing the cells between again
+        // is never cheaper (a count of one digit fewer saves one byte, a glyph costs one).
+        if (next > c) relax(next, p, d + costs_.along(c, next), Reached(c, p, Via::kSkip));
         const int attr = PenAttr(work.pens[static_cast<std::size_t>(p)]);
         const bool canErase = attr >= 0 && erasable(c, static_cast<std::uint8_t>(attr));
         if (canErase && rules_.eraseCharsInColour()) {
@@ -167,7 +201,7 @@ class RowSolver {
           }
         }
         if (canErase && rules_.eraseLineInColour() && blankRunEnd_[c] == kScreenColumns) {
-          leave(c, p, d + 3, ExitBack{here, 0, Leave::kEraseLine, 0});
+          leave(c, p, d + 3, Left(c, 0, Leave::kEraseLine));
         }
         if (attr >= 0) eraseOverIsland(work, c, p, d, relax, leave);
         writeFrom(work, c, p, d, relax);
@@ -203,16 +237,11 @@ class RowSolver {
     const int k = end - c + 1;
     const int after = nextDirty_[end + 1];
     const int cost = d + CountedCost(k);
-    const auto here = static_cast<std::int16_t>(c);
-    const auto count = static_cast<std::uint8_t>(k);
     if (after == kColumnsPast) {
-      leave(c, p, cost, ExitBack{here, 0, Leave::kEraseChars, count});
+      leave(c, p, cost, Left(c, 0, Leave::kEraseChars, k));
       return;
     }
-    for (int q = std::max(end + 1, after - kReach); q <= after; ++q) {
-      relax(q, p, cost + costs_.along(c, q),
-            Back{here, static_cast<std::int16_t>(p), Via::kErase, count});
-    }
+    relax(after, p, cost + costs_.along(c, after), Reached(c, p, Via::kErase, k));
   }
 
   // An erase from `c` in the pen's background that passes over one short run of other cells
@@ -222,14 +251,12 @@ class RowSolver {
   void eraseOverIsland(RowWork& work, int c, int p, int d, Relax& relax, LeaveRow& leave) {
     const int code = work.pens[static_cast<std::size_t>(p)];
     const auto attr = static_cast<std::uint8_t>(PenAttr(code));
-    int s = c;
-    while (s <= kScreenColumns && erasable(s, attr)) ++s;
+    const int s = erasable(c, attr) ? blankRunEnd_[c] + 1 : c;
     if (s > kScreenColumns) return;
     int t = s;
     while (t < kScreenColumns && !erasable(t + 1, attr) && t + 1 - s < kIsland) ++t;
     if (t == kScreenColumns || !erasable(t + 1, attr)) return;
-    int stretchEnd = t + 1;
-    while (stretchEnd < kScreenColumns && erasable(stretchEnd + 1, attr)) ++stretchEnd;
+    const int stretchEnd = blankRunEnd_[t + 1];
     const int end = lastDirtyUpTo(stretchEnd, t + 1);
     if (end <= t) return;
     // The island again, each cell in its colours.
@@ -253,20 +280,15 @@ class RowSolver {
     if (after < 0) return;
     const int cursor = std::min(t + 1, kScreenColumns);
     const int moveToIsland = costs_.along(c, s);
-    const auto here = static_cast<std::int16_t>(c);
-    const auto from = static_cast<std::uint8_t>(s), to = static_cast<std::uint8_t>(t);
-    auto offer = [&](int erase, std::uint8_t count) {
+    auto offer = [&](int erase, int count) {
       const int cost = d + erase + moveToIsland + island;
       const int next = nextDirty_[end + 1];
       if (next == kColumnsPast) {
-        leave(cursor, after, cost,
-              ExitBack{here, static_cast<std::int16_t>(p), Leave::kEraseIsland, count, from, to});
+        leave(cursor, after, cost, Left(c, p, Leave::kEraseIsland, count, s, t));
         return;
       }
-      for (int q = std::max(end + 1, next - kReach); q <= next; ++q) {
-        relax(q, after, cost + costs_.along(cursor, q),
-              Back{here, static_cast<std::int16_t>(p), Via::kEraseIsland, count, -1, from, to});
-      }
+      relax(next, after, cost + costs_.along(cursor, next),
+            Reached(c, p, Via::kEraseIsland, count, s, t));
     };
     if (rules_.eraseCharsInColour())
       offer(CountedCost(end - c + 1), static_cast<std::uint8_t>(end - c + 1));
@@ -275,15 +297,12 @@ class RowSolver {
 
   // The last changed cell from `from` to `to`; less than `from` when there is none.
   int lastDirtyUpTo(int to, int from) const {
-    for (int c = to; c >= from; --c) {
-      if (dirty_[c]) return c;
-    }
-    return from - 1;
+    const int last = lastDirty_[to];
+    return last >= from ? last : from - 1;
   }
 
   bool erasable(int column, std::uint8_t attr) const {
-    const Cell& cell = screen_.at(row_, column);
-    return IsBlankGlyph(cell.ch) && rules_.sameBlank(cell.attr, attr);
+    return look_[column] == (attr & rules_.blankMask());
   }
 
   // The pens worth having on this row: those it is entered with, those of its glyphs, and
@@ -335,18 +354,21 @@ class RowSolver {
     }
   }
 
-  // Before erasing from a blank, the pen may change to one that shows it, writing nothing.
+  // Before erasing, the pen may change to one that shows the blanks to be erased, writing
+  // nothing: from a blank, or from a short run of other cells an erase may pass over.
   template <typename Relax>
   void changePenToErase(RowWork& work, int c, Relax& relax) {
-    const Cell& cell = screen_.at(row_, c);
-    if (!IsBlankGlyph(cell.ch) || !dirty_[c] ||
-        !(rules_.eraseCharsInColour() ||
-          (rules_.eraseLineInColour() && blankRunEnd_[c] == kScreenColumns))) {
-      return;
+    if (!rules_.eraseCharsInColour() && !rules_.eraseLineInColour()) return;
+    int blank = c;
+    while (blank <= std::min(kScreenColumns, c + kIsland) &&
+           !IsBlankGlyph(screen_.at(row_, blank).ch)) {
+      ++blank;
     }
+    if (blank > std::min(kScreenColumns, c + kIsland)) return;
+    const int look = screen_.at(row_, blank).attr & rules_.blankMask();
+    if (blankPensOf_[look] < 0) return;
     const int pens = work.penCount();
-    const std::vector<int>& erasing =
-        blankPens_[static_cast<std::size_t>(blankPensOf_[cell.attr & rules_.blankMask()])];
+    const std::vector<int>& erasing = blankPens_[static_cast<std::size_t>(blankPensOf_[look])];
     for (int p = 0; p < pens; ++p) {
       const int d = work.dist[static_cast<std::size_t>((c - 1) * pens + p)];
       if (d >= kInfinite) continue;
@@ -355,7 +377,7 @@ class RowSolver {
         const int pen = index_[PenCode(attr, PenLineDrawing(code))];
         if (pen == p) continue;
         relax(c, pen, d + costs_.sgr(PenAttr(code), static_cast<std::uint8_t>(attr)),
-              Back{static_cast<std::int16_t>(c), static_cast<std::int16_t>(p), Via::kPen});
+              Reached(c, p, Via::kPen));
       }
     }
   }
@@ -374,25 +396,18 @@ class RowSolver {
         const LineDrawingSet& set = rules_.glyphs.lineDrawing();
         cost += static_cast<int>(newShift ? set.on.size() : set.off.size());
       }
-      const Back how{static_cast<std::int16_t>(c), static_cast<std::int16_t>(p), Via::kWrite};
-      relax(c + 1, pen, cost, how);
+      relax(c + 1, pen, cost, Reached(c, p, Via::kWrite));
       if (!repeatable(glyph)) return;
       // Repeating to the end of the run of this look, to its last change, or to the last
       // change a one-digit count reaches: stopping anywhere else saves nothing.
-      const Cell written{cell.ch, static_cast<std::uint8_t>(newAttr)};
-      int runEnd = c;
-      while (runEnd < kScreenColumns && rules_.looksSame(screen_.at(row_, runEnd + 1), written)) {
-        ++runEnd;
-      }
+      const int runEnd = glyphRunEnd_[c];
       if (runEnd == c) return;
       const int lastChange = lastDirtyUpTo(runEnd, c + 1);
       const int shortChange = lastDirtyUpTo(std::min(runEnd, c + 9), c + 1);
       for (const int end : {runEnd, lastChange, shortChange}) {
         if (end <= c) continue;
         const int m = end - c;
-        relax(end + 1, pen, cost + CountedCost(m),
-              Back{static_cast<std::int16_t>(c), static_cast<std::int16_t>(p), Via::kRepeat,
-                   static_cast<std::uint8_t>(m)});
+        relax(end + 1, pen, cost + CountedCost(m), Reached(c, p, Via::kRepeat, m));
       }
     };
     if (!IsBlankGlyph(cell.ch)) {
@@ -427,6 +442,9 @@ class RowSolver {
   std::array<bool, kColumnsPast + 1> dirty_;
   std::array<int, kColumnsPast + 1> nextDirty_;
   std::array<int, kColumnsPast + 1> blankRunEnd_;
+  std::array<int, kColumnsPast + 1> glyphRunEnd_;
+  std::array<int, kColumnsPast + 1> look_;
+  std::array<int, kColumnsPast + 1> lastDirty_;
   std::array<int, kColumnsPast + 1> nextGlyphAttr_;
   std::array<int, kPenCodes> index_;
   std::array<int, 256> blankPensOf_;
@@ -454,11 +472,54 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
   std::vector<RowWork> works;
   std::vector<Exit> exits = {
       Exit{glass.row, glass.column, PenCode(glass.rendition, glass.lineDrawing), 0, -1}};
+  // A row like one solved before, entered alike, is solved alike: screens repeat rows (the
+  // backdrop, the inside of a frame), and what a row costs depends on its row only through
+  // the moves into it, which depend on how far they come and on the digits of its number.
+  struct Solved {
+    std::vector<std::uint32_t> key;
+    std::size_t work;
+    int base;  // the cheapest way in
+  };
+  std::vector<Solved> solved;
+  std::vector<std::uint32_t> key;
   for (int row = 1; row <= kScreenRows; ++row) {
     if (!rows[static_cast<std::size_t>(row - 1)]) continue;
     RowSolver solver(rules_, costs_, glass, screen, row);
     if (!solver.changed()) continue;
-    works.push_back(solver.solve(exits));
+    int base = kInfinite;
+    for (const Exit& exit : exits) base = std::min(base, exit.cost);
+    key.clear();
+    key.push_back(row < 10 ? 1 : 2);
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const Cell& shown = glass.at(row, c);
+      const Cell& wanted = screen.at(row, c);
+      key.push_back((glass.knows(row, c) ? 0x10000u : 0u) | (std::uint32_t{shown.ch} << 8) |
+                    shown.attr);
+      key.push_back((std::uint32_t{wanted.ch} << 8) | wanted.attr);
+    }
+    for (const Exit& exit : exits) {
+      key.push_back(static_cast<std::uint32_t>(exit.row <= 0 ? 0xFFFF : row - exit.row));
+      key.push_back(static_cast<std::uint32_t>(exit.column));
+      key.push_back(static_cast<std::uint32_t>(exit.pen));
+      key.push_back(static_cast<std::uint32_t>(exit.cost - base));
+    }
+    const auto same = std::find_if(solved.begin(), solved.end(),
+                                   [&key](const Solved& earlier) { return earlier.key == key; });
+    if (same != solved.end()) {
+      RowWork work = works[same->work];
+      const int shift = base - same->base;
+      for (int& cost : work.dist) cost = cost >= kInfinite ? cost : cost + shift;
+      for (int& cost : work.exitCost) cost = cost >= kInfinite ? cost : cost + shift;
+      for (Exit& exit : work.exits) {
+        exit.cost += shift;
+        exit.row = row;
+      }
+      work.row = row;
+      works.push_back(std::move(work));
+    } else {
+      solved.push_back({key, works.size(), base});
+      works.push_back(solver.solve(exits));
+    }
     exits = works.back().exits;
   }
   // The cursor where the screen has it, when it is shown.
@@ -492,6 +553,7 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
     const int pens = work->penCount();
     const std::uint8_t row = static_cast<std::uint8_t>(work->row);
     const ExitBack& out = work->exitBack[static_cast<std::size_t>(slot)];
+    plan.rowCost[row] = work->exitCost[static_cast<std::size_t>(slot)];
     if (out.leave == Leave::kEraseLine) {
       plan.steps.push_back(PaintStep{PaintStep::Kind::kEraseLine});
     } else if (out.leave == Leave::kEraseChars) {
@@ -542,9 +604,11 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
           break;
       }
       if (how.via == Via::kEntry) {
-        slot = (work + 1 != works.rend())
-                   ? (work + 1)->exits[static_cast<std::size_t>(how.entry)].slot
-                   : -1;
+        if (work + 1 != works.rend()) {
+          const Exit& before = (work + 1)->exits[static_cast<std::size_t>(how.entry)];
+          slot = before.slot;
+          plan.rowCost[row] -= before.cost;
+        }
         break;
       }
       column = how.column;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,8 @@ struct PaintStep {
 struct PaintPlan {
   int cost = 0;  // the bytes the steps write
   std::vector<PaintStep> steps;
+  // The bytes each row costs, the move into it included (index 1-25).
+  std::array<int, kScreenRows + 1> rowCost{};
 };
 
 // Finds the fewest bytes that make the glass show a screen, row by row from the top: for

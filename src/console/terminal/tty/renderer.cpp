@@ -13,12 +13,16 @@
 namespace vox {
 namespace {
 
-// A frame that leaves at least this many cells wrong may be cheaper on a screen erased first.
+// A frame that leaves at least this many cells wrong, and costs at least this many bytes
+// written over the glass, may be cheaper on a screen erased first.
 constexpr int kWorthErasing = kScreenCells / 8;
+constexpr int kWorthErasingBytes = 400;
+// The fewest bytes a move of rows costs: IL or DL, and a move to the row.
+constexpr int kLeastMoveBytes = 4;
 // The moves of blocks of rows tried before a frame, the most promising first.
 constexpr std::size_t kMovesTried = 4;
 // The ways to erase the whole screen tried: one for each of the most common blank looks.
-constexpr std::size_t kErasesTried = 3;
+constexpr std::size_t kErasesTried = 2;
 
 constexpr const char* kSyncStart = "\x1b[?2026h";
 constexpr const char* kSyncEnd = "\x1b[?2026l";
@@ -44,27 +48,25 @@ struct Renderer::State {
   // The blank looks of `screen`, the most common first, each as the pen to erase in: with
   // the foreground the cells of that look have most, for the glyphs written after.
   std::vector<std::uint8_t> commonBlanks(const Screen& screen) const {
-    std::map<std::uint8_t, int> blanks;
-    std::map<std::uint8_t, std::map<std::uint8_t, int>> attrs;
+    std::array<int, 256> blanks{};
+    std::array<std::array<int, 256>, 16> attrs{};  // by look, as the top four bits
     const std::uint8_t mask = rules.blankMask();
     for (int r = 1; r <= kScreenRows; ++r) {
       for (int c = 1; c <= kScreenColumns; ++c) {
         const Cell& cell = screen.at(r, c);
         if (IsBlankGlyph(cell.ch)) ++blanks[cell.attr & mask];
-        ++attrs[cell.attr & mask][cell.attr];
+        ++attrs[(cell.attr & mask) >> 4][cell.attr];
       }
     }
-    std::vector<std::pair<int, std::uint8_t>> byCount;
-    for (const auto& [look, count] : blanks) byCount.emplace_back(count, look);
-    std::stable_sort(byCount.begin(), byCount.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::uint8_t> pens;
-    for (std::size_t i = 0; i < byCount.size() && i < kErasesTried; ++i) {
-      const auto& counts = attrs[byCount[i].second];
-      const auto most =
-          std::max_element(counts.begin(), counts.end(),
-                           [](const auto& a, const auto& b) { return a.second < b.second; });
-      pens.push_back(most->first);
+    for (std::size_t i = 0; i < kErasesTried; ++i) {
+      const auto most = std::max_element(blanks.begin(), blanks.end());
+      if (*most == 0) break;
+      const auto look = static_cast<std::size_t>(most - blanks.begin());
+      *most = 0;
+      const auto& counts = attrs[look >> 4];
+      pens.push_back(static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) -
+                                               counts.begin()));
     }
     return pens;
   }
@@ -136,25 +138,45 @@ struct Renderer::State {
     int rowsWrong = 0;
     const int wrong = wrongCells(screen, rows, rowsWrong);
     if (glass.known.none()) {
-      // Whatever was on the glass goes; in a larger window the margins take the terminal's
-      // colours.
-      eraseAllInDefault();
-      if (rules.exactWindow) {
-        consider([](GlassWriter&, Glass&, std::string&) {});
-        if (rules.features.backgroundErase) {
-          for (std::uint8_t pen : commonBlanks(screen)) eraseAllIn(pen);
+      // Whatever was on the glass goes: erased in the colour most blanks of the frame have
+      // where the terminal erases in colour; in a larger window in the terminal's colours, for
+      // the margins; else every cell is written anyway.
+      if (!rules.exactWindow) {
+        eraseAllInDefault();
+      } else if (rules.features.backgroundErase) {
+        const std::vector<std::uint8_t> pens = commonBlanks(screen);
+        if (pens.empty()) {
+          consider([](GlassWriter&, Glass&, std::string&) {});
+        } else {
+          eraseAllIn(pens.front());
         }
+      } else {
+        consider([](GlassWriter&, Glass&, std::string&) {});
       }
     } else {
       consider([](GlassWriter&, Glass&, std::string&) {}, rows);
-      if (rules.eraseLineInColour() && wrong >= kWorthErasing) {
+      const PaintPlan& plain = best->plan;
+      // A screen erased first pays where most of it changes.
+      if (rules.eraseLineInColour() && wrong >= kWorthErasing && plain.cost >= kWorthErasingBytes) {
         for (std::uint8_t pen : commonBlanks(screen)) eraseAllIn(pen);
       }
       if ((rules.features.insertDeleteLines || rules.features.scrollRegion) && rowsWrong >= 2) {
+        const std::array<int, kScreenRows + 1> rowCost = plain.rowCost;
         for (const LineMove& move : LineMoveCandidates(rules, glass, screen, kMovesTried)) {
-          consider([&](GlassWriter&, Glass& trial, std::string& out) {
-            MoveLines(rules, move, trial, out);
-          });
+          // Only the rows the move touches change on the glass; it is planned where what the
+          // rows it brings cost now exceeds what it costs at least.
+          std::bitset<kScreenRows> touched = rows;
+          const int n = move.shift > 0 ? move.shift : -move.shift;
+          const int top = move.shift > 0 ? move.top - n : move.top;
+          const int bottom = move.shift > 0 ? move.bottom : move.bottom + n;
+          int saved = -kLeastMoveBytes;
+          for (int r = top; r <= bottom; ++r) touched.set(static_cast<std::size_t>(r - 1));
+          for (int r = move.top; r <= move.bottom; ++r)
+            saved += rowCost[static_cast<std::size_t>(r)];
+          if (saved <= 0) continue;
+          consider([&](GlassWriter&, Glass& trial,
+                       std::string& out) { MoveLines(rules, move, trial, out); },
+                   touched);
         }
       }
     }
