@@ -260,6 +260,12 @@ std::string Renderer::end() const {
   return out + "\x1b[?7h\x1b[25;1H\r\n\x1b[?25h" + state_->paletteReset;
 }
 
+std::string Renderer::crashReset() const {
+  std::string out = "\x1b[0m";
+  if (state_->rules.glyphs.usesLineDrawing()) out += state_->rules.glyphs.lineDrawing().off;
+  return out + "\x1b[?7h\x1b[?25h\r\n" + state_->paletteReset;
+}
+
 std::string Renderer::lend() const {
   std::string out = state_->paletteReset;
   if (state_->rules.glyphs.usesLineDrawing()) out += state_->rules.glyphs.lineDrawing().off;

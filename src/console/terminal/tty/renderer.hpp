@@ -49,6 +49,10 @@ class Renderer {
   // What to write before another program has the terminal (an interpreter on loan): its own
   // palette back, autowrap and a shown cursor, in the colours last written.
   std::string lend() const;
+  // What a crash writes before the modes go back (fixed once the renderer is made, so that a
+  // signal handler can write it as it is): the terminal's colours, character set and palette,
+  // autowrap and a shown cursor on a fresh line.
+  std::string crashReset() const;
   // A notice for a terminal too small for the screen, in place of frames until it grows.
   std::string tooSmall(int columns, int rows);
   // The terminal window's size in cells. A window of another size than the screen's has

@@ -347,7 +347,7 @@ TEST(RenderingPalette, TheVgaColoursAtBeginAndTheTerminalsOwnAtEveryEnd) {
     EXPECT_EQ(model.palette()[3], 0xAA5500) << family.rules.name;
     EXPECT_EQ(model.palette()[12], 0x5555FF) << family.rules.name;
     EXPECT_EQ(model.palette()[15], 0xFFFFFF) << family.rules.name;
-    for (const std::string& giveBack : {vga.end(), vga.lend()}) {
+    for (const std::string& giveBack : {vga.end(), vga.lend(), vga.crashReset()}) {
       model.feed(vga.begin());
       model.feed(giveBack);
       for (long colour : model.palette()) EXPECT_EQ(colour, -1) << family.rules.name;
