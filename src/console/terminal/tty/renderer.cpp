@@ -240,7 +240,12 @@ std::string Renderer::frame(const Screen& screen) { return state_->frame(screen)
 std::string Renderer::tooSmall(int columns, int rows) {
   invalidate();
   state_->glass.rendition = kDefaultRendition;
-  return "\x1b[0m\x1b[H\x1b[2JVOXPREP needs a terminal of at least 80 columns by 25 rows;\r\n"
+  // The notice in the terminal's own colours and letters.
+  std::string out = "\x1b[0m";
+  if (state_->glass.lineDrawing) out += state_->rules.glyphs.lineDrawing().off;
+  state_->glass.lineDrawing = false;
+  return out +
+         "\x1b[H\x1b[2JVOXPREP needs a terminal of at least 80 columns by 25 rows;\r\n"
          "this one has " +
          std::to_string(columns) + " by " + std::to_string(rows) + ". Please enlarge it to go on.";
 }
