@@ -90,7 +90,10 @@ void MoveLines(const PaintRules& rules, const LineMove& move, Glass& glass, std:
   // The rows the move touches: the block and the rows it leaves.
   const int regionTop = down ? move.top - n : move.top;
   const int regionBottom = down ? move.bottom : move.bottom + n;
-  const bool fullRegion = regionTop == 1 && regionBottom == kScreenRows;
+  // In a window taller than the screen the terminal's own region goes on below it, so a region
+  // is always set, and lines are always deleted below a block that moves down: nothing of the
+  // screen may be pushed into the margin.
+  const bool fullRegion = regionTop == 1 && regionBottom == kScreenRows && rules.exactWindow;
 
   std::optional<Glass> bestGlass;
   std::string bestBytes;
@@ -116,7 +119,7 @@ void MoveLines(const PaintRules& rules, const LineMove& move, Glass& glass, std:
     // the region come back to their places.
     attempt([&](GlassWriter& writer) {
       if (down) {
-        if (move.bottom < kScreenRows) {
+        if (move.bottom < kScreenRows || !rules.exactWindow) {
           toRow(writer, move.bottom - n + 1);
           writer.deleteLines(n);
         }

@@ -311,6 +311,14 @@ TEST(RenderingWindow, TheMarginsOfALargerWindowKeepTheTerminalsColours) {
       m.con.PrintText("row " + std::to_string(r - 3) + std::string(60, ' '));
     }
     check(", rows moved");
+    for (int shift : {1, -2, 3}) {  // the whole screen, and blocks that reach its last row
+      for (int r = 1; r <= 25; ++r) {
+        m.con.MoveCursor(r, 1);
+        m.con.SetColor(14, (r + shift + 7) % 7);
+        m.con.PrintText("all of row " + std::to_string(r + shift) + std::string(50, ' '));
+      }
+      check(", every row moved by " + std::to_string(shift));
+    }
     m.con.SetColor(15, 4);
     m.con.ClearScreen();
     check(", red all over");
