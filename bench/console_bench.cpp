@@ -52,6 +52,25 @@ void FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(FullRepaint);
 
+// The first screen of a run on xterm: the backdrop and a framed window drawn from nothing.
+void FirstScreenOnXterm(benchmark::State& state) {
+  Bench b;
+  b.con.SetTextWindow(1, 25);
+  b.con.SetColor(9, 1);
+  vox::FillBackdrop(b.con);
+  b.con.SetColor(0, 4);
+  std::string style = "3";
+  vox::DrawFrame(b.con, 3, 10, 20, 70, style, 1);
+  vox::Renderer renderer{vox::family::kXterm};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.invalidate();
+    bytes = renderer.frame(b.con.screen()).size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(FirstScreenOnXterm);
+
 // The frame after one key at a rotation prompt: only the prompt line's changed cells.
 void FrameAfterOneKey(benchmark::State& state) {
   Bench b;

@@ -29,14 +29,21 @@
 #include "console/terminal/tty/repeat_probe.hpp"
 #include "console/terminal/tty/terminfo.hpp"
 #include "console/terminal/tty/typical_walk.hpp"
+#include "family_bytes.hpp"
 #include "peer_frames.hpp"
 #include "pty_process.hpp"
+#include "walk_bytes.hpp"
 
 namespace {
 
 using std::chrono::milliseconds;
 using voxbench::Clock;
+using voxbench::CutAtMarks;
+using voxbench::Marks;
+using voxbench::PeerFile;
 using voxbench::PtyProcess;
+using voxbench::Scratch;
+using voxbench::ScreenName;
 
 constexpr const char* kTerm = "xterm-256color";
 constexpr milliseconds kPatience{10000};
@@ -45,20 +52,8 @@ struct Options {
   std::string voxprep, voxpick, peer;
   double idleSeconds = 10;
   int rounds = 5;
-};
-
-// A scratch folder with the product stand-ins, removed when it goes.
-struct Scratch {
-  std::filesystem::path path;
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "voxprep-bench-XXXXXX");
-    path = mkdtemp(pattern.data());
-    vox::test::WriteProductStandIns(path);
-  }
-  ~Scratch() {
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
-  }
+  bool bytesOnly = false;  // the families' bytes, without the timings
+  bool everyStep = false;  // each family's steps in the report
 };
 
 std::vector<std::string> Environment() {
@@ -95,64 +90,6 @@ double Median(std::vector<double> values) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::string ScreenName(const vox::Screen& screen) {
-  std::string row1, row2;
-  for (int c = 1; c <= vox::kScreenColumns; ++c) {
-    row1 += static_cast<char>(screen.at(1, c).ch);
-    row2 += static_cast<char>(screen.at(2, c).ch);
-  }
-  const std::size_t title = row1.find("Set-Up:  ");
-  if (title != std::string::npos) {
-    // The name ends where the backdrop starts again.
-    std::string name = row1.substr(title + 9);
-    name = name.substr(0, name.find_first_of("\xB0\xB1\xB2"));
-    return name.substr(0, name.find_last_not_of(' ') + 1);
-  }
-  if (row2.find("Color Configuration") != std::string::npos) return "Colour Configuration";
-  return "?";
-}
-
-voxbench::PeerFrame ToPeer(const vox::test::WalkFrame& frame) {
-  voxbench::PeerFrame peer{};
-  peer.keysTaken = static_cast<std::uint32_t>(frame.keysTaken);
-  peer.cursorRow = static_cast<std::uint8_t>(frame.screen.cursorRow());
-  peer.cursorColumn = static_cast<std::uint8_t>(frame.screen.hostCursorColumn());
-  peer.cursorVisible = frame.screen.cursorVisible();
-  for (int r = 1; r <= vox::kScreenRows; ++r) {
-    for (int c = 1; c <= vox::kScreenColumns; ++c) {
-      const vox::Cell& cell = frame.screen.at(r, c);
-      peer.cells[(r - 1) * 80 + (c - 1)] = {vox::Cp437ToUnicode(cell.ch),
-                                            static_cast<std::uint8_t>(cell.attr & 0x0F),
-                                            static_cast<std::uint8_t>((cell.attr >> 4) & 7),
-                                            static_cast<std::uint8_t>(cell.attr >> 7), 0};
-    }
-  }
-  return peer;
-}
-
-// The frames in the peer's file in `folder`; the file's name.
-std::string PeerFile(const Scratch& folder, const std::vector<vox::test::WalkFrame>& frames) {
-  std::vector<voxbench::PeerFrame> peerFrames;
-  for (const auto& frame : frames) peerFrames.push_back(ToPeer(frame));
-  const std::string file = (folder.path / "frames.bin").string();
-  voxbench::WritePeerFrames(file.c_str(), peerFrames);
-  return file;
-}
-
-// The peer's output cut at its frame marks.
-std::vector<std::string> CutAtMarks(const std::string& output) {
-  std::vector<std::string> frames;
-  const std::string mark = voxbench::kFrameMark;
-  std::size_t from = 0;
-  for (std::size_t at; (at = output.find(mark, from)) != std::string::npos;) {
-    frames.push_back(output.substr(from, at - from));
-    from = at + mark.size();
-  }
-  return frames;
-}
-
-std::size_t Marks(const std::string& output) { return CutAtMarks(output).size(); }
 
 // Replays frames' bytes into a model of xterm; the first frame that does not show right.
 std::string CheckThroughModel(const std::vector<vox::test::WalkFrame>& frames,
@@ -488,13 +425,19 @@ int main(int argc, char** argv) {
       options.idleSeconds = std::atof(argv[++i]);
     } else if (arg == "--rounds" && i + 1 < argc) {
       options.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--bytes-only") {
+      options.bytesOnly = true;
+    } else if (arg == "--every-step") {
+      options.everyStep = true;
     } else {
       positional.push_back(std::filesystem::absolute(arg).string());
     }
   }
   if (positional.size() != 3) {
-    std::fprintf(stderr,
-                 "usage: voxprep_side_by_side VOXPREP VOXPICK PEER [--idle S] [--rounds N]\n");
+    std::fprintf(
+        stderr,
+        "usage: voxprep_side_by_side VOXPREP VOXPICK PEER [--idle S] [--rounds N] [--bytes-only]\n"
+        "                            [--every-step]\n");
     return 2;
   }
   options.voxprep = positional[0];
@@ -502,6 +445,12 @@ int main(int argc, char** argv) {
   options.peer = positional[2];
 
   const Walk walk = Record(options);
+  const std::vector<voxbench::FamilyBytes> families =
+      voxbench::MeasureFamilies(options.peer, walk.frames);
+  if (options.bytesOnly) {
+    voxbench::ReportFamilies(families, walk.frames, options.everyStep);
+    return 0;
+  }
   Timing ours, peer;
   for (int round = 0; round < options.rounds; ++round) {
     TimeVoxprep(options, walk, ours);
@@ -517,5 +466,6 @@ int main(int argc, char** argv) {
   const std::vector<Idle> idle = IdleScreens(options, walk);
   const Idle peerIdle = IdlePeer(options, walk);
   Report(options, walk, ours, peer, idle, peerIdle);
+  voxbench::ReportFamilies(families, walk.frames, options.everyStep);
   return ours.fault.empty() && peer.fault.empty() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs in release form and measures VOXPREP side by side with an ncursesw
-# program painting the same frames: bytes, screens checked through a terminal model, key ->
+# program painting the same frames: bytes on each family of terminals against ncurses and
+# against the floor (bench/README.md), screens checked through a terminal model, key ->
 # repaint, start-up, memory, and wake-ups and processor time on each waiting screen.
 #   IDLE_SECONDS  the idle spell on each waiting screen (default 10)
 #   ROUNDS        runs of the typical walk for the timings (default 5)

@@ -1,5 +1,6 @@
 #include "console/terminal/tty/terminal_sequences.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -70,13 +71,20 @@ std::string Shortest(std::initializer_list<std::string> options) {
   return best;
 }
 
-// Along one row, from a known column.
+// Along one row, from a known column, or from an unknown one (0) on a known row.
 std::string Horizontal(int from, int to, bool absolute) {
   if (from == to) return {};
+  if (from <= 0) {
+    std::string best = to == 1 ? "\r" : "\r" + CsiCount(to - 1, 'C');
+    if (absolute && to > 1 && Csi(to, 'G').size() < best.size()) best = Csi(to, 'G');
+    return best;
+  }
   std::string best = to == 1     ? "\r"
                      : from < to ? CsiCount(to - from, 'C')
                                  : CsiCount(from - to, 'D');
-  if (from > to && from - to <= 3) best = std::string(static_cast<std::size_t>(from - to), '\b');
+  if (from > to && from - to <= 3 && to > 1) {
+    best = std::string(static_cast<std::size_t>(from - to), '\b');
+  }
   if (to > 1) {
     const std::string fromStart = "\r" + CsiCount(to - 1, 'C');
     if (fromStart.size() < best.size()) best = fromStart;
@@ -85,6 +93,31 @@ std::string Horizontal(int from, int to, bool absolute) {
     const std::string cha = Csi(to, 'G');
     if (cha.size() < best.size()) best = cha;
   }
+  return best;
+}
+
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+int CsiSize(int n) { return 3 + Digits(n); }
+int CsiCountSize(int n) { return n == 1 ? 3 : CsiSize(n); }
+
+int CupSize(int row, int column) {
+  if (row == 1 && column == 1) return 3;
+  if (column == 1) return CsiSize(row);
+  return 4 + Digits(row) + Digits(column);
+}
+
+// Horizontal(from, to, absolute).size(), counted.
+int HorizontalSize(int from, int to, bool absolute) {
+  if (from == to) return 0;
+  if (from <= 0) {
+    int best = to == 1 ? 1 : 1 + CsiCountSize(to - 1);
+    if (absolute && to > 1) best = std::min(best, CsiSize(to));
+    return best;
+  }
+  int best = to == 1 ? 1 : from < to ? CsiCountSize(to - from) : CsiCountSize(from - to);
+  if (from > to && from - to <= 3 && to > 1) best = from - to;
+  if (to > 1) best = std::min(best, 1 + CsiCountSize(to - 1));
+  if (absolute) best = std::min(best, CsiSize(to));
   return best;
 }
 
@@ -136,6 +169,28 @@ std::string CursorMotion(int fromRow, int fromColumn, int row, int column, bool 
   for (const std::string& down : vertical) {
     consider(down + Horizontal(fromColumn, column, absoluteColumnRow));
   }
+  return best;
+}
+
+}  // namespace vox
+
+namespace vox {
+
+int MotionCost(int fromRow, int fromColumn, int row, int column, bool absoluteColumnRow) {
+  if (fromRow <= 0) return CupSize(row, column);
+  if (fromRow == row && fromColumn == column) return 0;
+  int best = CupSize(row, column);
+  const int along = HorizontalSize(fromColumn, column, absoluteColumnRow);
+  if (fromRow == row) return std::min(best, along);
+  auto consider = [&](int vertical) { best = std::min(best, vertical + along); };
+  if (row > fromRow) {
+    if (row - fromRow <= 3) consider(row - fromRow);
+    consider(CsiCountSize(row - fromRow));
+  } else {
+    if (fromRow - row == 1) consider(2);
+    consider(CsiCountSize(fromRow - row));
+  }
+  if (absoluteColumnRow) consider(CsiSize(row));
   return best;
 }
 

@@ -16,8 +16,11 @@ std::string RenditionChange(int from, std::uint8_t to, bool eightColors);
 
 // The shortest bytes that move the cursor from (fromRow, fromColumn) to (row, column): CUP,
 // or, when the cursor's place is known (fromRow > 0), CR, LF, BS and the relative moves, and
-// CHA and VPA with `absoluteColumnRow`. Line feed and reverse index never cross the screen's
+// CHA and VPA with `absoluteColumnRow`; a known row with an unknown column (fromColumn 0)
+// starts from a carriage return. Line feed and reverse index never cross the screen's
 // edge, so nothing scrolls; empty when the cursor is there already.
 std::string CursorMotion(int fromRow, int fromColumn, int row, int column, bool absoluteColumnRow);
+// CursorMotion(...).size(), counted without building it.
+int MotionCost(int fromRow, int fromColumn, int row, int column, bool absoluteColumnRow);
 
 }  // namespace vox

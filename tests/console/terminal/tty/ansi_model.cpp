@@ -27,20 +27,62 @@ std::vector<int> Split(const std::string& params) {
   return values;
 }
 
-// The DEC line-drawing set over the codes 0x5F-0x7E, as Unicode.
-char32_t LineDrawing(char32_t c) {
+// The DEC line-drawing set over the codes 0x5F-0x7E, as Unicode; some terminals' also have
+// arrows and a block lower down.
+char32_t LineDrawing(char32_t c, bool block) {
   static constexpr char32_t kSet[] = {
       U' ',      U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0',
       U'\u00B1', U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C',
       U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
       U'\u252C', U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
+  if (block) {
+    switch (c) {
+      case U'+':
+        return U'\u2192';
+      case U',':
+        return U'\u2190';
+      case U'-':
+        return U'\u2191';
+      case U'.':
+        return U'\u2193';
+      case U'0':
+        return U'\u2588';
+      default:
+        break;
+    }
+  }
   return c >= 0x5F && c <= 0x7E ? kSet[c - 0x5F] : c;
 }
 
 }  // namespace
 
 AnsiModel::AnsiModel(int columns, int rows, TerminalRules rules)
-    : columns_(columns), rows_(rows), rules_(rules), cells_(columns * rows), bottom_(rows) {}
+    : columns_(columns),
+      rows_(rows),
+      rules_(rules),
+      cells_(columns * rows),
+      bottom_(rows),
+      g1Graphics_(rules.lineDrawingInG1) {
+  palette_.fill(-1);
+}
+
+std::string AnsiModel::snapshot() const {
+  std::string out;
+  auto put = [&out](long v) { out += std::to_string(v) + ','; };
+  for (const Cell& cell : cells_) {
+    put(static_cast<long>(cell.glyph));
+    put(cell.fg);
+    put(cell.bg);
+    put(cell.blink);
+  }
+  for (long v : {long{row_}, long{column_}, long{wrapNext_}, long{top_}, long{bottom_}, long{fg_},
+                 long{bg_}, long{bold_}, long{blink_}, long{cursorVisible_}, long{autowrap_},
+                 long{insert_}, long{g0Graphics_}, long{g1Graphics_}, long{shiftOut_},
+                 static_cast<long>(lastGlyph_), long{savedRow_}, long{savedColumn_}}) {
+    put(v);
+  }
+  return out;
+}
 
 void AnsiModel::feed(std::string_view bytes) {
   pending_ += bytes;
@@ -54,16 +96,21 @@ void AnsiModel::feed(std::string_view bytes) {
       i = next;
       continue;
     }
+    if (rules_.latin1 && b >= 0x80 && b < 0xA0) {
+      fault("C1 control " + std::to_string(b));
+      ++i;
+      continue;
+    }
     if (b < 0x20 || b == 0x7F) {
       control(static_cast<char>(b));
       ++i;
       continue;
     }
-    const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const int length = b < 0x80 || rules_.latin1 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     if (i + length > in.size()) break;
     char32_t cp = length == 1 ? b : b & (0xFF >> (length + 1));
     for (int k = 1; k < length; ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
-    put(lineDrawing_ ? LineDrawing(cp) : cp);
+    put((shiftOut_ ? g1Graphics_ : g0Graphics_) ? LineDrawing(cp, rules_.lineDrawingBlock) : cp);
     i += length;
   }
   pending_.erase(0, i);
@@ -87,6 +134,12 @@ void AnsiModel::control(char c) {
       wrapNext_ = false;
       break;
     case '\a':
+      break;
+    case '\x0e':
+      shiftOut_ = true;
+      break;
+    case '\x0f':
+      shiftOut_ = false;
       break;
     default:
       fault("control " + std::to_string(static_cast<int>(c)));
@@ -188,24 +241,41 @@ std::size_t AnsiModel::escape(std::string_view in, std::size_t at) {
     }
     return j + 1;
   }
+  if (kind == ']' && rules_.linuxPalette) {
+    // The Linux console's palette: OSC P and seven hexadecimal digits, OSC R; no terminator.
+    if (at + 2 >= in.size()) return 0;
+    if (in[at + 2] == 'R') {
+      palette_.fill(-1);
+      return at + 3;
+    }
+    if (in[at + 2] == 'P') {
+      if (at + 10 > in.size()) return 0;
+      const std::string digits(in.substr(at + 3, 7));
+      palette_[std::stoi(digits.substr(0, 1), nullptr, 16)] =
+          std::stol(digits.substr(1), nullptr, 16);
+      return at + 10;
+    }
+  }
   if (kind == 'P' || kind == ']') {
-    // A device control or operating system string, up to its terminator: nothing to show.
+    // A device control or operating system string, up to its terminator.
     for (std::size_t j = at + 2; j < in.size(); ++j) {
-      if (in[j] == '\a') return j + 1;
-      if (in[j] == kEsc && j + 1 < in.size() && in[j + 1] == '\\') return j + 2;
+      const bool bell = in[j] == '\a';
+      if (bell || (in[j] == kEsc && j + 1 < in.size() && in[j + 1] == '\\')) {
+        if (kind == ']') osc(std::string(in.substr(at + 2, j - at - 2)));
+        return j + (bell ? 1 : 2);
+      }
     }
     return 0;
   }
   if (kind == '(' || kind == ')') {
     if (at + 2 >= in.size()) return 0;
-    if (kind == '(') {
-      if (in[at + 2] == '0') {
-        lineDrawing_ = true;
-      } else if (in[at + 2] == 'B') {
-        lineDrawing_ = false;
-      } else {
-        fault(std::string("ESC ( ") + in[at + 2]);
-      }
+    bool& set = kind == '(' ? g0Graphics_ : g1Graphics_;
+    if (in[at + 2] == '0') {
+      set = true;
+    } else if (in[at + 2] == 'B') {
+      set = false;
+    } else {
+      fault(std::string("ESC ") + kind + ' ' + in[at + 2]);
     }
     return at + 3;
   }
@@ -239,6 +309,7 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   const std::vector<int> v = Split(params);
   const int n = std::max(v[0], 1);
   if (prefix == '?') {
+    if (final == 'c' && rules_.linuxPalette) return;  // the Linux console's cursor shape
     if (final != 'h' && final != 'l') return fault("CSI ?" + params + final);
     const bool on = final == 'h';
     for (int mode : v) {
@@ -249,6 +320,8 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
         if (!on) wrapNext_ = false;
       } else if (mode == 1049 || mode == 1047 || mode == 47) {
         if (on) std::fill(cells_.begin(), cells_.end(), Cell{});
+      } else if (mode == 2026) {
+        synchronizing_ = on;
       } else if (mode != 1 && mode != 12 && mode != 2004) {
         fault("CSI ?" + std::to_string(mode) + final);
       }
@@ -263,7 +336,8 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   if (final == 'X' && !rules_.eraseChars) return fault("CSI " + params + "X");
   // A terminal without REP ignores it, as one that repeats one-byte glyphs only ignores a
   // repeat of any other: what should have been repeated is missing.
-  if (final == 'b' && (!rules_.repeat || (lastGlyph_ > 0x7F && !rules_.repeatWide))) return;
+  const bool wideGlyph = lastGlyph_ > 0x7F && !rules_.latin1;
+  if (final == 'b' && (!rules_.repeat || (wideGlyph && !rules_.repeatWide))) return;
   switch (final) {
     case 'H':
     case 'f':
@@ -361,70 +435,6 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
     default:
       fault("CSI " + params + final);
   }
-}
-
-void AnsiModel::sgr(const std::vector<int>& v) {
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const int p = v[i];
-    const bool bright = (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
-    if (bright && !rules_.brightColors) {
-      fault("SGR " + std::to_string(p));
-      continue;
-    }
-    if (p == 0) {
-      fg_ = bg_ = -1;
-      bold_ = blink_ = false;
-    } else if (p == 1) {
-      bold_ = true;
-    } else if (p == 22) {
-      bold_ = false;
-    } else if (p == 5) {
-      blink_ = true;
-    } else if (p == 25) {
-      blink_ = false;
-    } else if (p >= 30 && p <= 37) {
-      fg_ = p - 30;
-    } else if (p == 39) {
-      fg_ = -1;
-    } else if (p >= 90 && p <= 97) {
-      fg_ = p - 90 + 8;
-    } else if (p >= 40 && p <= 47) {
-      bg_ = p - 40;
-    } else if (p == 49) {
-      bg_ = -1;
-    } else if (p >= 100 && p <= 107) {
-      bg_ = p - 100 + 8;
-    } else if ((p == 38 || p == 48) && i + 2 < v.size() && v[i + 1] == 5 && v[i + 2] < 16) {
-      (p == 38 ? fg_ : bg_) = v[i + 2];
-      i += 2;
-    } else {
-      fault("SGR " + std::to_string(p));
-    }
-  }
-}
-
-std::optional<std::string> DifferenceFrom(const AnsiModel& model, const Screen& screen) {
-  static constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      const vox::Cell& want = screen.at(r, c);
-      const AnsiModel::Cell& got = model.at(r, c);
-      const int fg = want.attr & 0x0F;
-      const int ansiFg = kAnsiOf[fg & 7] + (fg >= 8 ? 8 : 0);
-      const bool blink = (want.attr & 0x80) != 0;
-      const char32_t glyph = Cp437ToUnicode(want.ch);
-      const bool blank = glyph == U' ';
-      std::string wrong;
-      if (got.glyph != glyph) wrong += " glyph";
-      if (got.bg != kAnsiOf[(want.attr >> 4) & 7]) wrong += " background";
-      if (!blank && got.fg != ansiFg) wrong += " foreground";
-      if ((!blank || model.rules().blinkShowsOnBlanks) && got.blink != blink) wrong += " blink";
-      if (!wrong.empty()) {
-        return "row " + std::to_string(r) + ", column " + std::to_string(c) + ":" + wrong;
-      }
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace vox::test

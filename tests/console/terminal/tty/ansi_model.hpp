@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct TerminalRules {
   bool repeatWide = false;          // REP after a glyph of more than one byte
   bool absoluteColumnRow = true;    // CHA (and HPA) and VPA
   bool brightColors = true;         // SGR 90-97 and 100-107
+  bool lineDrawingInG1 = false;     // G1 holds the line-drawing set from the start (Linux)
+  bool lineDrawingBlock = false;    // the set has arrows and a block (Linux, tmux, screen)
+  bool linuxPalette = false;        // OSC P and OSC R set the palette, without a terminator
+  bool latin1 = false;              // bytes are ISO 8859-1 characters, not UTF-8
 };
 
 // A model of an ANSI terminal, enough to read back what a renderer or a curses library
@@ -43,6 +48,10 @@ class AnsiModel {
 
   const Cell& at(int row, int column) const { return cells_[(row - 1) * columns_ + column - 1]; }
   bool cursorVisible() const { return cursorVisible_; }
+  // The colours the next glyph or erase takes: ANSI numbers, -1 for the terminal's own.
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+  bool bold() const { return bold_; }
   int row() const { return row_; }
   int column() const { return column_; }
   const TerminalRules& rules() const { return rules_; }
@@ -50,6 +59,14 @@ class AnsiModel {
   const std::vector<std::string>& faults() const { return faults_; }
   // The answers to the cursor position reports asked for so far, as the terminal sends them.
   std::string takeAnswers() { return std::exchange(answers_, std::string()); }
+  // Everything that decides what later bytes do and show, as one string: two models with the
+  // same snapshot are the same terminal.
+  std::string snapshot() const;
+  // The sixteen colours as set by OSC 4 (or the Linux console's OSC P): -1 where the
+  // terminal's own is in place.
+  const std::array<long, 16>& palette() const { return palette_; }
+  // Whether synchronized output (mode 2026) is set, and how often it was set.
+  bool synchronizing() const { return synchronizing_; }
 
  private:
   Cell& cellAt(int row, int column) { return cells_[(row - 1) * columns_ + column - 1]; }
@@ -64,6 +81,7 @@ class AnsiModel {
   std::size_t escape(std::string_view bytes, std::size_t at);
   void csi(char final, const std::string& params, char prefix);
   void sgr(const std::vector<int>& values);
+  void osc(const std::string& text);
   void moveTo(int row, int column);
   void fault(std::string what) { faults_.push_back(std::move(what)); }
 
@@ -76,8 +94,12 @@ class AnsiModel {
   int fg_ = -1, bg_ = -1;
   bool bold_ = false, blink_ = false;
   bool cursorVisible_ = true, autowrap_ = true, insert_ = false;
-  bool lineDrawing_ = false;  // G0 holds the DEC line-drawing set
-  char32_t lastGlyph_ = 0;    // what REP repeats
+  bool g0Graphics_ = false;  // G0 holds the DEC line-drawing set
+  bool g1Graphics_ = false;  // G1 does
+  bool shiftOut_ = false;    // SO: G1 is in use
+  std::array<long, 16> palette_;
+  bool synchronizing_ = false;
+  char32_t lastGlyph_ = 0;  // what REP repeats
   int savedRow_ = 1, savedColumn_ = 1;
   std::vector<std::string> faults_;
   std::string pending_;  // the start of a sequence that the next bytes complete

@@ -19,19 +19,43 @@ struct Family {
 // Tests name a family by its rules.
 inline void PrintTo(const Family& family, std::ostream* out) { *out << family.rules.name; }
 
-// Rules: bce, erase takes blink, blink shows on blanks, ECH, REP, REP of a glyph of several
-// bytes, CHA/VPA, SGR 90-97. tmux erases in colour, though its entry does not say so, and
-// repeats one-byte glyphs only; GNU screen does not erase in colour by default.
+// tmux erases in colour, though its entry does not say so, and repeats one-byte glyphs only;
+// GNU screen does not erase in colour by default, and its entry (and its name) promise eight
+// colours only.
 inline constexpr std::array<Family, 7> kFamilies = {{
-    {"xterm-256color", {"xterm", true, false, false, true, true, true, true, true}},
+    {"xterm-256color", {.name = "xterm", .repeatWide = true}},
     {"xterm-256color",
-     {"a terminal that answers to xterm's name but repeats one-byte glyphs only", true, false,
-      false, true, true, false, true, true}},
-    {"linux", {"the Linux console", true, true, true, true, false, false, true, false}},
-    {"tmux-256color", {"tmux", true, false, false, true, true, false, true, true}},
-    {"screen", {"GNU screen", false, false, false, false, false, false, true, true}},
-    {"vt220", {"an eight-colour VT220", false, false, false, false, false, false, false, false}},
-    {"st-unknown", {"an unknown terminal", false, false, false, false, false, false, false, true}},
+     {.name = "a terminal that answers to xterm's name but repeats one-byte glyphs only"}},
+    {"linux",
+     {.name = "the Linux console",
+      .eraseTakesBlink = true,
+      .blinkShowsOnBlanks = true,
+      .repeat = false,
+      .brightColors = false,
+      .lineDrawingInG1 = true,
+      .lineDrawingBlock = true,
+      .linuxPalette = true}},
+    {"tmux-256color", {.name = "tmux", .lineDrawingBlock = true}},
+    {"screen",
+     {.name = "GNU screen",
+      .backgroundErase = false,
+      .eraseChars = false,
+      .repeat = false,
+      .brightColors = false,
+      .lineDrawingBlock = true}},
+    {"vt220",
+     {.name = "an eight-colour VT220",
+      .backgroundErase = false,
+      .eraseChars = false,
+      .repeat = false,
+      .absoluteColumnRow = false,
+      .brightColors = false}},
+    {"st-unknown",
+     {.name = "an unknown terminal",
+      .backgroundErase = false,
+      .eraseChars = false,
+      .repeat = false,
+      .absoluteColumnRow = false}},
 }};
 
 // The features the program uses on a terminal with these rules: those of its TERM, with what

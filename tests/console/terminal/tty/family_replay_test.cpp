@@ -3,8 +3,10 @@
 // no sequence the terminal does not understand.
 #include <gtest/gtest.h>
 
+#include "byte_floor.hpp"
 #include "console/terminal/tty/ansi_model.hpp"
 #include "console/terminal/tty/families.hpp"
+#include "console/terminal/tty/paint_plan.hpp"
 #include "console/terminal/tty/renderer.hpp"
 #include "console/terminal/tty/terminfo.hpp"
 #include "console/terminal/tty/typical_walk.hpp"
@@ -68,6 +70,55 @@ TEST_F(TypicalWalk, ShowsEveryCellWithWhatThisHostsTerminfoSays) {
     Replay(family, AsAnswered(family.rules, FeaturesFor(family.term, entry)));
   }
   if (found == 0) GTEST_SKIP() << "no terminfo entries on this host";
+}
+
+TEST_F(TypicalWalk, EachPlanCountsTheBytesItWrites) {
+  for (const Family& family : kFamilies) {
+    PaintRules rules{AsAnswered(family.rules, KnownFeatures(family.term)), GlyphTable(), true};
+    PaintCosts costs(rules);
+    PaintPlanner planner(rules, costs);
+    Glass glass;
+    for (std::size_t i = 0; i < frames_->size(); ++i) {
+      const Screen& screen = (*frames_)[i].screen;
+      const PaintPlan plan = planner.plan(glass, screen);
+      std::string out;
+      GlassWriter writer(rules, glass, out);
+      CarryOut(plan, screen, writer);
+      ASSERT_EQ(static_cast<int>(out.size()), plan.cost) << family.rules.name << ", frame " << i;
+      for (int r = 1; r <= kScreenRows; ++r) {
+        for (int c = 1; c <= kScreenColumns; ++c) {
+          ASSERT_TRUE(glass.knows(r, c) && rules.looksSame(glass.at(r, c), screen.at(r, c)))
+              << family.rules.name << ", frame " << i << ": row " << r << ", column " << c;
+        }
+      }
+    }
+  }
+}
+
+// The floor of the benchmark: no frame costs less than it, and the whole run little more.
+TEST_F(TypicalWalk, NoFrameBelowTheFloorAndTheWholeRunWithinThreePerCentOfIt) {
+  for (const std::size_t which : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+    const Family& family = kFamilies[which];
+    const TerminalFeatures features = AsAnswered(family.rules, KnownFeatures(family.term));
+    Renderer renderer(features);
+    const voxbench::ByteFloor floor(voxbench::FloorTerminalFor(features), kScreenColumns,
+                                    kScreenRows);
+    voxbench::ByteFloor::Glass glass = floor.unknown();
+    std::size_t ours = 0, least = 0;
+    for (std::size_t i = 0; i < frames_->size(); ++i) {
+      const Screen& screen = (*frames_)[i].screen;
+      std::vector<Cell> cells;
+      for (int r = 1; r <= kScreenRows; ++r) {
+        for (int c = 1; c <= kScreenColumns; ++c) cells.push_back(screen.at(r, c));
+      }
+      const std::size_t bytes = renderer.frame(screen).size();
+      const std::size_t atLeast = floor.step(glass, cells);
+      EXPECT_GE(bytes, atLeast) << family.rules.name << ", frame " << i;
+      ours += bytes;
+      least += atLeast;
+    }
+    EXPECT_LE(ours * 100, least * 103) << family.rules.name << ": " << ours << " against " << least;
+  }
 }
 
 TEST_F(TypicalWalk, TheOptimisationsTheModelRefusesAreNeeded) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "console/terminal/tty/ansi_model.hpp"
@@ -90,6 +91,33 @@ TEST_P(Rendering, TheCursorIsShownWhereTheConsoleHasItOnlyWhenVisible) {
   m.con.MoveCursor(7, 33, 0);
   model.feed(renderer.frame(m.screen()));
   EXPECT_FALSE(model.cursorVisible());
+}
+
+TEST_P(Rendering, RowsThatMovedGoAsLinesDeletedOrInsertedOrAScroll) {
+  m.con.SetTextWindow(1, 25);
+  auto fill = [this](int shift) {
+    m.con.SetColor(7, 1);
+    m.con.ClearScreen();
+    for (int r = 1; r <= 25; ++r) {
+      const int line = r - (r >= 5 && r <= 20 ? shift : 0);
+      if (r >= 5 && r <= 20 && (line < 5 || line > 20)) continue;
+      m.con.SetColor(9 + line % 6, line % 3);
+      m.con.MoveCursor(r, 1 + line % 7);
+      m.con.PrintText("line " + std::to_string(line) + " of the list, moved as one block");
+    }
+  };
+  fill(0);
+  show("before");
+  for (int shift : {3, -2, 1}) {
+    fill(shift);
+    const std::string moved = renderer.frame(m.screen());
+    model.feed(moved);
+    EXPECT_EQ(DifferenceFrom(model, m.screen()), std::nullopt) << shift;
+    EXPECT_TRUE(model.faults().empty()) << shift;
+    Renderer fresh(renderer.features());
+    const std::size_t whole = fresh.frame(m.screen()).size();
+    EXPECT_LT(moved.size() * 3, whole) << "shifted by " << shift << ": " << moved.size();
+  }
 }
 
 TEST_P(Rendering, InvalidateRepaintsEverything) {
@@ -214,6 +242,127 @@ TEST(RenderingEnd, LeavesTheScreenAndShowsTheCursorBelowIt) {
   EXPECT_TRUE(model.cursorVisible());
   EXPECT_EQ(model.row(), 26);
   EXPECT_EQ(model.column(), 1);
+}
+
+}  // namespace
+}  // namespace vox::test
+
+namespace vox::test {
+namespace {
+
+TEST(RenderingSynchronizedOutput, EveryFrameBetweenSetAndResetOnlyWhereTheTerminalHasIt) {
+  ConsoleMachine m;
+  m.con.SetColor(15, 1);
+  m.con.ClearScreen();
+  for (bool has : {true, false}) {
+    Renderer renderer(family::kXterm);
+    renderer.learnSynchronizedOutput(has);
+    AnsiModel model(80, 25);
+    const std::string first = renderer.frame(m.screen());
+    model.feed(first);
+    EXPECT_EQ(DifferenceFrom(model, m.screen()), std::nullopt);
+    EXPECT_FALSE(model.synchronizing());
+    const std::size_t sets = first.find("\x1b[?2026h") == 0 ? 1 : 0;
+    const bool resetLast = first.size() >= 8 && first.substr(first.size() - 8) == "\x1b[?2026l";
+    EXPECT_EQ(sets == 1 && resetLast, has) << first;
+    EXPECT_EQ(first.find("2026") != std::string::npos, has);
+    EXPECT_EQ(renderer.frame(m.screen()), "");  // nothing to show: not even the wrapping
+    m.con.MoveCursor(3, 3);
+    m.con.PrintText("one more");
+    const std::string next = renderer.frame(m.screen());
+    EXPECT_EQ(next.find("\x1b[?2026h") == 0, has) << next;
+  }
+}
+
+TEST(RenderingWindow, TheMarginsOfALargerWindowKeepTheTerminalsColours) {
+  for (const Family& family : kFamilies) {
+    ConsoleMachine m;
+    m.con.SetTextWindow(1, 25);
+    Renderer renderer(AsAnswered(family.rules, KnownFeatures(family.term)));
+    renderer.setWindow(100, 30);
+    AnsiModel model(100, 30, family.rules);
+    model.feed("\x1b[41m\x1b[2J");  // whatever was there: red, from a shell
+    model.feed(renderer.begin());
+    auto check = [&](const std::string& when) {
+      model.feed(renderer.frame(m.screen()));
+      EXPECT_EQ(DifferenceFrom(model, m.screen()), std::nullopt) << family.rules.name << when;
+      EXPECT_TRUE(model.faults().empty()) << family.rules.name << when;
+      for (int r = 1; r <= 30; ++r) {
+        for (int c = 1; c <= 100; ++c) {
+          if (r <= 25 && c <= 80) continue;
+          ASSERT_EQ(model.at(r, c).bg, -1)
+              << family.rules.name << when << ": row " << r << ", column " << c;
+        }
+      }
+    };
+    m.con.SetColor(15, 1);
+    m.con.ClearScreen();
+    m.con.PrintText("blue, with its lines ending in blanks");
+    check(", the first frame");
+    for (int r = 3; r <= 20; ++r) {
+      m.con.MoveCursor(r, 1);
+      m.con.SetColor(14, r % 7);
+      m.con.PrintText("row " + std::to_string(r) + std::string(60, ' '));
+    }
+    check(", rows written");
+    for (int r = 20; r >= 6; --r) {  // rows 3-17 move down by three
+      m.con.MoveCursor(r, 1);
+      m.con.SetColor(14, (r - 3) % 7);
+      m.con.PrintText("row " + std::to_string(r - 3) + std::string(60, ' '));
+    }
+    check(", rows moved");
+    for (int shift : {1, -2, 3}) {  // the whole screen, and blocks that reach its last row
+      for (int r = 1; r <= 25; ++r) {
+        m.con.MoveCursor(r, 1);
+        m.con.SetColor(14, (r + shift + 7) % 7);
+        m.con.PrintText("all of row " + std::to_string(r + shift) + std::string(50, ' '));
+      }
+      check(", every row moved by " + std::to_string(shift));
+    }
+    m.con.SetColor(15, 4);
+    m.con.ClearScreen();
+    check(", red all over");
+    renderer.invalidate();  // a resize, a loan, a stop
+    model.feed("\x1b[44m\x1b[2J");
+    check(", after the glass was lost");
+    model.feed(renderer.end());
+    EXPECT_EQ(model.background(), -1) << family.rules.name;
+    EXPECT_EQ(model.foreground(), -1) << family.rules.name;
+    EXPECT_FALSE(model.bold()) << family.rules.name;
+  }
+}
+
+TEST(RenderingPalette, TheVgaColoursAtBeginAndTheTerminalsOwnAtEveryEnd) {
+  struct Case {
+    const char* value;
+    std::optional<Palette> palette;
+  };
+  const Case settings[] = {
+      {nullptr, Palette::kTerminals}, {"", Palette::kTerminals}, {"vga", Palette::kVga},
+      {"VGA", Palette::kVga},         {"ega", std::nullopt},
+  };
+  for (const Case& k : settings) {
+    EXPECT_EQ(PaletteFromSetting(k.value), k.palette) << (k.value ? k.value : "unset");
+  }
+  for (const Family& family : kFamilies) {
+    Renderer vga = RendererFor(family.term, std::nullopt, "UTF-8", Palette::kVga);
+    AnsiModel model(80, 25, family.rules);
+    model.feed(vga.begin());
+    EXPECT_TRUE(model.faults().empty()) << family.rules.name;
+    // ANSI order: 1 is red (PC 4), 4 blue (PC 1), 3 brown (PC 6), 12 light blue (PC 9).
+    EXPECT_EQ(model.palette()[1], 0xAA0000) << family.rules.name;
+    EXPECT_EQ(model.palette()[4], 0x0000AA) << family.rules.name;
+    EXPECT_EQ(model.palette()[3], 0xAA5500) << family.rules.name;
+    EXPECT_EQ(model.palette()[12], 0x5555FF) << family.rules.name;
+    EXPECT_EQ(model.palette()[15], 0xFFFFFF) << family.rules.name;
+    for (const std::string& giveBack : {vga.end(), vga.lend(), vga.crashReset()}) {
+      model.feed(vga.begin());
+      model.feed(giveBack);
+      for (long colour : model.palette()) EXPECT_EQ(colour, -1) << family.rules.name;
+    }
+    Renderer own = RendererFor(family.term, std::nullopt, "UTF-8", Palette::kTerminals);
+    EXPECT_EQ((own.begin() + own.end() + own.lend()).find("\x1b]"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,16 @@
 // name; and the shortest sequences for a cursor move and a change of colours.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "console/terminal/tty/ansi_model.hpp"
 #include "console/terminal/tty/terminal_features.hpp"
 #include "console/terminal/tty/terminal_sequences.hpp"
 #include "console/terminal/tty/terminfo.hpp"
@@ -39,6 +46,93 @@ std::string Entry(bool wideNumbers, const std::vector<bool>& booleans,
   for (bool s : strings) put16(s ? 0 : -1);
   bytes += '\0';
   return bytes;
+}
+
+// A compiled entry with string capabilities of the given texts, by their index.
+std::string EntryWithStrings(const std::map<int, std::string>& texts) {
+  std::string bytes;
+  auto put16 = [&bytes](int v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  };
+  const std::string names = "test|a test terminal";
+  const int strings = texts.empty() ? 0 : texts.rbegin()->first + 1;
+  std::string table;
+  std::vector<int> offsets(static_cast<std::size_t>(strings), -1);
+  for (const auto& [index, text] : texts) {
+    offsets[static_cast<std::size_t>(index)] = static_cast<int>(table.size());
+    table += text + '\0';
+  }
+  put16(0432);
+  put16(static_cast<int>(names.size() + 1));
+  put16(0);
+  put16(0);
+  put16(strings);
+  put16(static_cast<int>(table.size()));
+  bytes += names + '\0';
+  if (bytes.size() % 2) bytes += '\0';
+  for (int offset : offsets) put16(offset);
+  return bytes + table;
+}
+
+TEST(Terminfo, StringsComeWithTheirTextsWithoutPadding) {
+  const auto facts = ParseTerminfo(EntryWithStrings({{3, "\x1b[%i%p1%d;%p2%dr"},
+                                                     {10, "\x1b[%i%p1%d;%p2%dH"},
+                                                     {25, "\x1b(0$<2>"},
+                                                     {38, "\x1b(B$<4/>"},
+                                                     {53, "\x1b[L"},
+                                                     {106, "\x1b[%p1%dM"},
+                                                     {146, "``aaffggjjkkllmmqqxx"},
+                                                     {155, "\x1b)0"}}));
+  ASSERT_TRUE(facts.has_value());
+  EXPECT_TRUE(facts->scrollRegion);
+  EXPECT_TRUE(facts->cursorAddress);
+  EXPECT_TRUE(facts->insertLines);
+  EXPECT_TRUE(facts->deleteLines);
+  EXPECT_EQ(facts->lineDrawingOn, "\x1b(0");
+  EXPECT_EQ(facts->lineDrawingOff, "\x1b(B");
+  EXPECT_EQ(facts->lineDrawingPairs, "``aaffggjjkkllmmqqxx");
+  EXPECT_EQ(facts->lineDrawingEnable, "\x1b)0");
+  const auto bare = ParseTerminfo(EntryWithStrings({{5, "\x1b[H\x1b[2J"}}));
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_FALSE(bare->cursorAddress || bare->scrollRegion || bare->insertLines);
+  EXPECT_EQ(bare->lineDrawingOn, "");
+}
+
+TEST(Terminfo, WhatIsNotARegularFileOfAnEntrysSizeIsPassedOverAtOnce) {
+  ScratchFolder odd, good;
+  std::vector<bool> booleans(29, false);
+  booleans[28] = true;
+  const std::string entry = Entry(false, booleans, {}, {});
+  std::filesystem::create_directories(odd / "x");
+  ASSERT_EQ(mkfifo((odd / "x/xfifo").string().c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", odd / "x/xzero");
+  std::filesystem::create_directories(odd / "x/xfolder");
+  odd.write("x/xhuge", entry + std::string(1 << 20, '\0'));
+  for (const char* name : {"xfifo", "xzero", "xfolder", "xhuge"}) {
+    good.write(std::string("x/") + name, entry);
+  }
+  // In a child of its own: a read that waits on the FIFO or the endless device would hold
+  // the tests for ever, so the alarm ends it, and that is the failure.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    const std::vector<std::string> folders = {odd.path().string(), good.path().string()};
+    int wrong = 0;
+    for (const char* name : {"xfifo", "xzero", "xfolder", "xhuge"}) {
+      ++wrong;
+      const auto found = ReadTerminfo(name, folders);
+      if (!found || !found->backgroundErase) _exit(wrong);
+      if (ReadTerminfo(name, {odd.path().string()})) _exit(10 + wrong);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the read waited (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1-4: the good entry behind the odd file was not found; 11-14: the odd file was read";
 }
 
 TEST(Terminfo, TheFactsComeFromTheirPlacesInBothForms) {
@@ -115,12 +209,92 @@ TEST(TerminalFeatures, ByNameWithoutAnEntryAndByTheEntryWithOne) {
   const TerminalFeatures xtermWithout = FeaturesFor("xterm-256color", plain);
   EXPECT_FALSE(xtermWithout.backgroundErase);
   EXPECT_FALSE(xtermWithout.repeatListed);
-  TerminfoFacts rich{true, 8, true, true, true, true};
+  TerminfoFacts rich;
+  rich.backgroundErase = rich.eraseChars = rich.repeatChar = true;
+  rich.columnAddress = rich.rowAddress = true;
+  rich.colors = 8;
   const TerminalFeatures linux = FeaturesFor("linux", rich);
   EXPECT_TRUE(linux.eightColors && linux.backgroundErase && linux.eraseChars &&
               linux.repeatListed && linux.absoluteColumnRow && linux.blinkShowsOnBlanks);
   rich.rowAddress = false;
   EXPECT_FALSE(FeaturesFor("wezterm", rich).absoluteColumnRow);
+}
+
+TEST(TerminalFeatures, EightColoursWhereTheEntryOrTheNameSaysSo) {
+  struct Case {
+    const char* term;
+    int colors;  // in the entry; 0: no entry
+    bool eight;
+  };
+  const Case cases[] = {
+      {"screen", 8, true},
+      {"xterm", 8, true},
+      {"vt220", -1, true},
+      {"xterm-256color", 256, false},
+      {"rxvt-16color", 16, false},
+      {"screen", 0, true},
+      {"screen-256color", 0, false},
+      {"tmux", 0, true},
+      {"tmux-256color", 0, false},
+      {"xterm-256color", 0, false},
+      {"linux", 0, true},
+      {"wezterm", 0, false},
+  };
+  for (const Case& k : cases) {
+    std::optional<TerminfoFacts> entry;
+    if (k.colors != 0) {
+      entry = TerminfoFacts{};
+      entry->colors = k.colors;
+    }
+    EXPECT_EQ(FeaturesFor(k.term, entry).eightColors, k.eight) << k.term << " " << k.colors;
+  }
+  // Eight colours never get the bright codes; the bright foregrounds come out bold.
+  for (int from = kDefaultRendition; from < 256; ++from) {
+    for (int to = 0; to < 256; ++to) {
+      const std::string sgr = RenditionChange(from, static_cast<std::uint8_t>(to), true);
+      std::vector<int> codes;
+      for (std::size_t at = 2; at < sgr.size();) {
+        const std::size_t end = sgr.find_first_of(";m", at);
+        codes.push_back(end > at ? std::stoi(sgr.substr(at, end - at)) : 0);
+        at = end + 1;
+      }
+      for (int code : codes) ASSERT_FALSE(code >= 90 && code <= 107) << from << " -> " << to;
+    }
+  }
+  AnsiModel screen(80, 25, TerminalRules{.brightColors = false});
+  screen.feed(RenditionChange(kUnknownRendition, 0x1E, true) + "x");
+  EXPECT_TRUE(screen.faults().empty());
+  EXPECT_EQ(screen.at(1, 1).fg, 3 + 8);  // yellow: bold brown
+}
+
+TEST(TerminalFeatures, TerminalsThatCannotPlaceTheCursorAreRefused) {
+  TerminfoFacts addressable, blind;
+  addressable.cursorAddress = true;
+  struct Case {
+    const char* term;
+    std::optional<TerminfoFacts> entry;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"dumb", std::nullopt, true},     {"dumb", addressable, true},
+      {"glass-tty", blind, true},       {"xterm-256color", addressable, false},
+      {"wezterm", std::nullopt, false},  // no entry on this host: xterm-compatible
+      {"", std::nullopt, false},
+  };
+  for (const Case& k : cases) {
+    const auto refusal = RefusalFor(k.term, k.entry);
+    EXPECT_EQ(refusal.has_value(), k.refused) << k.term;
+    if (refusal) {
+      EXPECT_NE(refusal->find(std::string("TERM=") + k.term), std::string::npos) << *refusal;
+      EXPECT_NE(refusal->find("Set TERM"), std::string::npos) << *refusal;
+      EXPECT_EQ(refusal->back(), '\n');
+    }
+  }
+  // This host's own entry for dumb, where it has one, says the same.
+  if (const auto dumb = ReadTerminfo("dumb", TerminfoFolders())) {
+    EXPECT_FALSE(dumb->cursorAddress);
+    EXPECT_TRUE(RefusalFor("dumb-alias", dumb).has_value());
+  }
 }
 
 TEST(TerminalSequences, TheShortestCursorMotion) {
@@ -148,10 +322,31 @@ TEST(TerminalSequences, TheShortestCursorMotion) {
       {5, 10, 20, 10, true, "\x1b[15B"},  //
       {5, 10, 20, 11, true, "\x1b[20;11H"},
       {24, 80, 25, 1, true, "\n\r"},  // a line feed from row 24 does not scroll
+      {5, 4, 5, 1, true, "\r"},       // to the first column: CR, not three BS
+      {5, 0, 5, 1, true, "\r"},       // the column unknown, the row known
+      {5, 0, 5, 30, true, "\x1b[30G"},
+      {5, 0, 6, 3, false, "\x1b[6;3H"},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(CursorMotion(k.fromRow, k.fromColumn, k.row, k.column, k.absolute), k.bytes)
         << k.fromRow << "," << k.fromColumn << " -> " << k.row << "," << k.column;
+  }
+}
+
+TEST(TerminalSequences, MotionCostCountsWhatCursorMotionWrites) {
+  for (bool absolute : {false, true}) {
+    for (int fromRow : {0, 1, 2, 4, 5, 9, 10, 11, 24, 25}) {
+      for (int fromColumn = 0; fromColumn <= 80; fromColumn += fromColumn < 12 ? 1 : 7) {
+        for (int row = 1; row <= 25; ++row) {
+          for (int column = 1; column <= 80; ++column) {
+            ASSERT_EQ(
+                MotionCost(fromRow, fromColumn, row, column, absolute),
+                static_cast<int>(CursorMotion(fromRow, fromColumn, row, column, absolute).size()))
+                << fromRow << "," << fromColumn << " -> " << row << "," << column;
+          }
+        }
+      }
+    }
   }
 }
 
