@@ -20,9 +20,19 @@ int main(int argc, char** argv) {
     std::cerr << "voxprep: " << *refusal << "\n";
     return vox::kUsageStatus;
   }
-  // The terminal outlives the run: its destructor puts the modes back after every channel has
-  // been closed, and leaves the last screen as it was.
-  vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
-  vox::SystemClock clock;
-  return vox::RunVoxprep(terminal, clock, host);
+  int status = 0;
+  int endSignal = 0;
+  {
+    // The terminal outlives the run: its destructor puts the modes back after every channel
+    // has been closed, and leaves the last screen as it was.
+    vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
+    vox::SystemClock clock;
+    status = vox::RunVoxprep(terminal, clock, host);
+    endSignal = terminal.endSignal();
+  }
+  // A run that a signal ended (Ctrl+C, TERM...) ends by that signal once all is put back, so
+  // that the shell sees an interrupt (status 130) and a script stops as it would for any
+  // program.
+  if (endSignal != 0) vox::EndBySignal(endSignal);
+  return status;
 }

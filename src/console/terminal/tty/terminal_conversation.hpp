@@ -22,6 +22,14 @@ struct TerminalCapabilities {
   std::optional<int> kittyKeyboardFlags;
   // The terminal knows mode 2026, synchronized output: DECRQM found it set or reset.
   bool synchronizedOutput = false;
+  // The size of the terminal's text area in cells, as it answered the last question for it;
+  // nothing where it did not answer.
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+  };
+  std::optional<Size> windowSize;
 };
 
 // What one batch asks the terminal.
@@ -31,6 +39,9 @@ struct Queries {
   bool repeat = false;
   bool kittyKeyboard = false;       // CSI ? u
   bool synchronizedOutput = false;  // DECRQM: CSI ? 2026 $ p
+  // The text area's size: the cursor moved to the bottom right corner and its position asked.
+  // It moves the cursor; the next frame puts it where it belongs.
+  bool windowSize = false;
 };
 
 // The fence that ends every batch: Primary Device Attributes, which every terminal answers.
@@ -86,7 +97,8 @@ class TerminalConversation {
  private:
   // What one batch still expects besides its fence.
   struct Batch {
-    int cursorReports = 0;
+    int cursorReports = 0;    // the repeat probe's, first
+    bool sizeReport = false;  // then the cursor's position in the bottom right corner
   };
   // Takes the answers out of what the decoder made of the bytes.
   void sort(std::vector<Input>& inputs, std::vector<Input>& out);
