@@ -30,6 +30,8 @@ constexpr const char* kCrashResetModes = "\x1b[?2004l\x1b[?1036;1039r\x1b[0m\x1b
 // And first, while they are pushed, the kitty keyboard protocol's flags popped.
 constexpr const char* kCrashResetKeys = "\x1b[<u";
 
+// How many times the answer wait a terminal whose answers keep coming is given at most.
+constexpr std::int64_t kAnswerPatience = 5;
 // How long a window too small at start is given to grow when asked to.
 constexpr std::int64_t kGrowWaitMs = 300;
 // The request to grow the window to the screen's size (xterm's window operation 8).
@@ -331,14 +333,21 @@ std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
 }
 
 void TtyTerminal::awaitAnswers(std::chrono::milliseconds most) {
-  const std::int64_t until = NowMs() + most.count();
+  // A terminal that says nothing costs `most`. One whose answers are coming, in pieces over a
+  // slow link, is given as long again after each piece, up to a few times `most` in all.
+  const std::int64_t start = NowMs();
+  const std::int64_t last = start + kAnswerPatience * most.count();
+  std::int64_t until = start + most.count();
   while (conversation_.waiting() && endSignal_ == 0 && !inputEnded_) {
     const std::int64_t left = until - NowMs();
     if (left <= 0) break;
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
     if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
     if (fds[1].revents & POLLIN) takeSignalsAside();
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      readInput();
+      until = std::min(last, NowMs() + most.count());
+    }
   }
   putBackSignalsAside();
 }
