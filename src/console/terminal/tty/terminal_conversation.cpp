@@ -90,6 +90,7 @@ void TerminalConversation::sort(std::vector<Input>& inputs, std::vector<Input>& 
 }
 
 void TerminalConversation::takeAnswer(std::string_view body) {
+  ++answersTaken_;
   const char final = body.back();
   if (final == 'R' && body.front() != '?') {
     // A cursor position, row ; column: the next of the repeat probe's answers, if it has any

@@ -91,6 +91,8 @@ class TerminalConversation {
   std::string popKittyKeys();
 
   const TerminalCapabilities& capabilities() const { return capabilities_; }
+  // How many answers have come so far: a wait can tell answers that are coming from keys.
+  int answersTaken() const { return answersTaken_; }
   // For the decoder's other settings (setMetaAsAlt).
   KeyDecoder& decoder() { return decoder_; }
 
@@ -108,6 +110,7 @@ class TerminalConversation {
   KeyDecoder decoder_;
   std::deque<Batch> batches_;
   bool waiting_ = false;
+  int answersTaken_ = 0;
   TerminalCapabilities capabilities_;
 };
 

@@ -334,7 +334,8 @@ std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
 
 void TtyTerminal::awaitAnswers(std::chrono::milliseconds most) {
   // A terminal that says nothing costs `most`. One whose answers are coming, in pieces over a
-  // slow link, is given as long again after each piece, up to a few times `most` in all.
+  // slow link, is given as long again after each answer, up to a few times `most` in all;
+  // keys typed meanwhile extend nothing.
   const std::int64_t start = NowMs();
   const std::int64_t last = start + kAnswerPatience * most.count();
   std::int64_t until = start + most.count();
@@ -345,8 +346,11 @@ void TtyTerminal::awaitAnswers(std::chrono::milliseconds most) {
     if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
     if (fds[1].revents & POLLIN) takeSignalsAside();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const int answersBefore = conversation_.answersTaken();
       readInput();
-      until = std::min(last, NowMs() + most.count());
+      if (conversation_.answersTaken() != answersBefore) {
+        until = std::min(last, NowMs() + most.count());
+      }
     }
   }
   putBackSignalsAside();
