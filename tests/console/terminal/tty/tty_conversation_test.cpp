@@ -4,6 +4,7 @@
 // the too-small notice reach the program as they should.
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,73 @@ TEST(TtyConversation, UnderTheTooSmallNoticeOnlyEscPassesAndItEndsTheRun) {
   pty.answer("\x1b");
   EXPECT_THROW(terminal.readKey(milliseconds(2000)), ProgramEnd);
   EXPECT_EQ(terminal.endSignal(), 0);  // an orderly end, not a signal
+}
+
+// A child program in a group of its own that waits to be ended, for the terminal's loan.
+TtyTerminal::ChildStarter Sleeper(pid_t& child) {
+  return [&child](int) -> Started<ChildProcess> {
+    child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      alarm(10);  // never left behind
+      for (;;) pause();
+    }
+    setpgid(child, child);
+    return ChildProcess(child, -1);
+  };
+}
+
+winsize SizeOf(int fd) {
+  winsize size{};
+  EXPECT_EQ(ioctl(fd, TIOCGWINSZ, &size), 0);
+  return size;
+}
+
+TEST(TtyConversation, AfterALoanTheWindowsSizeIsAsBeforeUnlessTheTerminalSaysOtherwise) {
+  struct Case {
+    const char* what;
+    bool answers;                  // the terminal answers the start's queries, and so the size's
+    unsigned short rows, columns;  // the kernel's size when the child ends
+    unsigned short wantRows, wantColumns;
+  };
+  const Case cases[] = {
+      {"the child set 40 columns; the terminal still has 80", true, 25, 40, 25, 80},
+      {"the terminal really grew meanwhile", true, 30, 100, 30, 100},
+      {"a terminal that never answers: the size before the loan", false, 25, 40, 25, 80},
+  };
+  for (const Case& k : cases) {
+    PtyPair pty;
+    std::optional<TtyTerminal> terminal;
+    if (k.answers) {
+      AnsweringTerminal xterm(pty, kAnswers);
+      terminal.emplace(pty.program, pty.program, TtyTerminal::Settings{"xterm", 25, 2000});
+    } else {
+      terminal.emplace(pty.program, pty.program, TtyTerminal::Settings{"xterm", 25, 30});
+    }
+    pid_t child = 0;
+    Started<TerminalLoan> started = terminal->lendTo(Sleeper(child));
+    ASSERT_TRUE(started) << k.what;
+    winsize during = SizeOf(pty.program);
+    during.ws_row = k.rows;
+    during.ws_col = k.columns;
+    ASSERT_EQ(ioctl(pty.program, TIOCSWINSZ, &during), 0);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    {
+      // The terminal's side: the cursor in the far corner is at its real size.
+      std::thread real([&] {
+        if (!k.answers) return;
+        pty.readUntil("\x1b[6n");
+        pty.answer("\x1b[" + std::to_string(k.wantRows) + ";" + std::to_string(k.wantColumns) +
+                   "R\x1b[?62c");
+      });
+      started.value().giveBack();
+      real.join();
+    }
+    const winsize after = SizeOf(pty.program);
+    EXPECT_EQ(after.ws_row, k.wantRows) << k.what;
+    EXPECT_EQ(after.ws_col, k.wantColumns) << k.what;
+  }
 }
 
 TEST(TooSmallNotice, SaysWhatIsMissingWrappedToTheWindow) {
