@@ -22,15 +22,21 @@ int main(int argc, char** argv) {
     return vox::kUsageStatus;
   }
   vox::RunEnd end;
+  int endSignal = 0;
   {
     // The terminal outlives the run: its destructor puts the modes back after every channel
     // has been closed, and leaves the last screen as it was.
     vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
     vox::SystemClock clock;
     end = vox::RunVoxprepToEnd(terminal, clock, host);
+    endSignal = terminal.endSignal();
   }
   // The report on the screen names no file; this line, written once the terminal is given
   // back so that it is not lost under the screen, names the file and the host's reason.
   if (end.failure) std::cerr << vox::HostReport(*end.failure, "voxprep") << std::endl;
+  // A run that a signal ended (Ctrl+C, TERM...) ends by that signal once all is put back, so
+  // that the shell sees an interrupt (status 130) and a script stops as it would for any
+  // program.
+  if (endSignal != 0) vox::EndBySignal(endSignal);
   return end.status;
 }

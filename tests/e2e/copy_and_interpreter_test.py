@@ -137,7 +137,7 @@ class CopyTest(Scratch):
             return any(os.readlink(os.path.join(fds, fd)).startswith(self.path("COMMS", ""))
                        for fd in os.listdir(fds))
         self.assertTrue(wait_for(copying), "the copy never started")
-        self.assertEqual(run.end(signal.SIGTERM), 0)
+        self.assertEqual(run.end(signal.SIGTERM), -signal.SIGTERM)  # ended by it, in order
         self.assertTrue(run.modes_back())
         with open(self.path("COMMS", "VOXRUN.EXE")) as f:
             self.assertEqual(f.read(), "older")
@@ -170,7 +170,7 @@ class InterpreterTest(Scratch):
         finally:
             with open(group) as f:
                 os.killpg(int(f.read()), signal.SIGKILL)
-        self.assertEqual(run.end(signal.SIGTERM), 0)
+        self.assertEqual(run.end(signal.SIGTERM), -signal.SIGTERM)  # ended by it, in order
         self.assertTrue(run.modes_back())
 
     def test_a_name_typed_in_code_page_437_reaches_the_interpreter_in_utf8(self):

@@ -91,13 +91,13 @@ class SignalTest(EndTest):
                 os.kill(pane.pid(), signo)
                 self.assert_terminal_back(pane, 128 + signo)
 
-    def test_the_orderly_ends_close_with_status_0(self):
+    def test_the_orderly_ends_close_and_then_end_by_their_signal(self):
         for signo in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
             with self.subTest(signal=signo):
                 pane = self.pane(VOXPREP)
                 pane.cells()
                 os.kill(pane.pid(), signo)
-                self.assert_terminal_back(pane)
+                self.assert_terminal_back(pane, 128 + signo)
 
 
 class OutputTest(EndTest):
@@ -184,8 +184,8 @@ class BlockedOutputTest(unittest.TestCase):
         self.fail("the terminal's output never filled")
 
     def test_a_signal_ends_the_program_while_its_output_is_blocked(self):
-        for signo, status in ((signal.SIGTERM, 0), (signal.SIGHUP, 0), (signal.SIGINT, 0),
-                              (signal.SIGUSR1, -signal.SIGUSR1)):
+        for signo in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGUSR1):
+            status = -signo  # ended by it
             with self.subTest(signal=signo):
                 self.fill_the_output()
                 self.assertIsNone(self.process.poll())
@@ -201,7 +201,7 @@ class BlockedOutputTest(unittest.TestCase):
         Pane.wait_for(lambda: self.stty() == self.before)
         self.assertIsNone(self.process.poll())  # still waiting to show its last screen
         self.process.send_signal(signal.SIGTERM)
-        self.assertEqual(self.process.wait(timeout=10), 0)
+        self.assertEqual(self.process.wait(timeout=10), -signal.SIGTERM)
 
 
 class InterpreterTest(EndTest):
@@ -238,6 +238,27 @@ class InterpreterTest(EndTest):
         self.assert_terminal_back(pane)
         self.assertTrue(os.path.exists(os.path.join(folder, "COMMS", "VOXRUN.CFG")))
 
+    def test_what_it_leaves_on_the_terminal_is_undone(self):
+        # Its output comes back through the program; what it writes to /dev/tty goes straight
+        # to the terminal.
+        pane, folder = self.start("printf '\\033[?1049h\\033[5;10r' > /dev/tty; stty cols 40; "
+                                  "mkdir COMMS")
+        # taken back once it has ended: the cursor hidden again
+        Pane.wait_for(lambda: pane_flags(pane)[0] == "0")
+        flags = tmux("display", "-p", "-t", pane.name,
+                     "#{alternate_on} #{scroll_region_upper} #{scroll_region_lower}").split()
+        self.assertEqual(flags, ["0", "0", "24"])  # the normal screen, no scroll region
+        tty = tmux("display", "-p", "-t", pane.name, "#{pane_tty}").strip()
+        size = subprocess.run(["stty", "size", "-F", tty], capture_output=True, text=True)
+        self.assertEqual(size.stdout.split(), ["25", "80"])
+        # the whole screen drawn again on the normal screen, the title on its first row
+        shown = pane.text_when(lambda shown: "Data Write" in shown).split("\n")
+        self.assertIn("Vox-Run Installation and Set-Up:  Data Write", shown[0])
+        self.assertIn("C:\\COMMS", "\n".join(shown))
+        pane.type(text(b"xxx"))  # the key lines of Data Write, File Transfer and the end
+        self.assert_terminal_back(pane)
+        self.assertTrue(os.path.exists(os.path.join(folder, "COMMS", "VOXRUN.CFG")))
+
     def test_ctrl_c_reaches_the_interpreter_not_the_program(self):
         pane, folder = self.start('trap "mkdir COMMS; echo interrupted; exit 1" INT\n'
                                   'printf "Name? "; read name')
@@ -250,7 +271,8 @@ class InterpreterTest(EndTest):
         self.assertTrue(os.path.exists(os.path.join(folder, "COMMS", "VOXRUN.CFG")))
 
     def test_a_signal_that_ends_the_program_is_passed_on_to_the_interpreter(self):
-        for signo, status in ((signal.SIGTERM, 0), (signal.SIGUSR1, 128 + signal.SIGUSR1)):
+        for signo in (signal.SIGTERM, signal.SIGUSR1):
+            status = 128 + signo
             with self.subTest(signal=signo):
                 name = signal.Signals(signo).name[3:]
                 pane, _ = self.start('trap "echo %s > \\"$WORK/got\\"; exit 1" %s\n'

@@ -114,7 +114,8 @@ class InstallTest(unittest.TestCase):
             self.assertEqual(self.read("COMMS/" + name), self.read(name), name)
 
     def test_control_characters_typed_into_a_field_stay_out_of_the_file(self):
-        keys = text(b"\r\r\r\r\r\rX\x0aY\x1aZ\x01\x04\x1c\r\r\r\r") + ESC + text(b"C:\\COMMS\r")
+        # (Ctrl+Z and Ctrl+\\ are the terminal's signal keys, never typed into a field.)
+        keys = text(b"\r\r\r\r\r\rX\x0aY\x02Z\x01\x04\x18\r\r\r\r") + ESC + text(b"C:\\COMMS\r")
         self.run_keys(keys)
         self.pane.type(ESC)
         self.assert_ended_cleanly()

@@ -103,4 +103,7 @@ class RealXtermTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if missing_tools():
+        print("skipped, not installed: " + ", ".join(missing_tools()))
+        sys.exit(77)  # the test runner's status for a test skipped
     unittest.main(argv=[sys.argv[0], "-v"])

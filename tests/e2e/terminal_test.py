@@ -7,12 +7,17 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmux_harness import ESC, UP, Pane, headless_cells, same_screen, text  # noqa: E402
 
 VOXPREP, HEADLESS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo")
+PRODUCT_FILES = ["VOXRUN.EXE", "QSHOW.EXE", "DOCUMENT.TXT", "INSTALL.TXT", "REGISTER.TXT"]
+# Introduction, the modem and miscellaneous prompts, out of the colour screen (TINTS.DAT).
+TO_DATA_WRITE = text(b"\r\r\r\r\r\r\r\r\r\r") + ESC
 
 
 class TerminalTest(unittest.TestCase):
@@ -52,14 +57,14 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(self.pane.modes_kept())
         self.assertIn("COM2", self.pane.text())  # the last screen stays
 
-    def test_terminating_signals_restore_the_modes(self):
+    def test_terminating_signals_restore_the_modes_and_end_the_program_by_the_signal(self):
         for signo in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
             with self.subTest(signal=signo):
                 pane = Pane(VOXPREP)
                 try:
                     pane.cells()
                     os.kill(pane.pid(), signo)
-                    self.assertEqual(pane.status(), 0)
+                    self.assertEqual(pane.status(), 128 + signo)
                     self.assertTrue(pane.modes_kept())
                 finally:
                     pane.close()
@@ -70,19 +75,89 @@ class TerminalTest(unittest.TestCase):
         self.assertNotEqual(self.pane.status(), 0)
         self.assertTrue(self.pane.modes_kept())
 
-    def test_ctrl_c_is_a_key_not_a_signal(self):
-        self.pane.type(text(b"\r\x03"))
-        self.assert_screen_matches(text(b"\r\x03"))
+    def test_the_signal_keys_end_the_run_as_an_interrupt(self):
+        for key, status in ((b"\x03", 130), (b"\x1c", 131)):  # Ctrl+C, Ctrl+\
+            with self.subTest(key=key):
+                pane = Pane(VOXPREP)
+                try:
+                    pane.type(text(b"\r"))
+                    pane.text_when(lambda shown: "MODEM IS INSTALLED" in shown)
+                    pane.type([key])
+                    self.assertEqual(pane.status(), status)
+                    self.assertTrue(pane.modes_kept())
+                    self.assertIn("MODEM IS INSTALLED", pane.text())  # the last screen stays
+                finally:
+                    pane.close()
 
     def test_resize_shows_a_notice_and_comes_back_whole(self):
         self.pane.type(text(b"\r "))
         self.assert_screen_matches(text(b"\r "))
         before = self.pane.cells()
         self.pane.resize(70, 20)
-        shown = self.pane.text_when(lambda shown: "80 columns by" in shown)
-        self.assertIn("80 columns by 25 rows", shown.replace("\n", " "))
+        shown = words(self.pane.text_when(lambda shown: "ESC" in shown))
+        self.assertIn("needs 5 more rows and 10 more columns", shown)
+        self.assertIn("press ESC to end the run", shown)
         self.pane.resize(80, 25)
         self.assertEqual(self.pane.cells_when(lambda cells: cells == before), before)
+
+    def test_keys_typed_under_the_notice_change_nothing(self):
+        pane = Pane(VOXPREP, folder=tempfile.mkdtemp(prefix="voxprep-small-"))
+        try:
+            for name in PRODUCT_FILES:
+                shutil.copy(os.path.join(DEMO, name), pane.folder)
+            pane.type(TO_DATA_WRITE)
+            before = pane.cells_when(lambda cells: "Installation Path" in cells_text(cells))
+            pane.resize(80, 24)  # the window a terminal most often opens with
+            self.assertIn("needs one more row.", words(pane.text_when(
+                lambda shown: "ESC" in shown)))
+            pane.type(text(b"C:\\X\r"))
+            time.sleep(0.5)
+            pane.resize(80, 25)
+            self.assertEqual(pane.cells_when(lambda cells: cells == before), before)
+            self.assertFalse(os.path.exists(os.path.join(pane.folder, "X")))
+            pane.resize(80, 24)
+            pane.text_when(lambda shown: "ESC" in shown)
+            pane.type(ESC)  # ends the run from under the notice
+            self.assertEqual(pane.status(), 0)
+            self.assertTrue(pane.modes_kept())
+            self.assertFalse(os.path.exists(os.path.join(pane.folder, "X")))
+            self.assertFalse(os.path.exists(os.path.join(pane.folder, "VOXRUN.CFG")))
+        finally:
+            shutil.rmtree(pane.folder, ignore_errors=True)
+            pane.close()
+
+    def test_a_narrow_window_at_start_shows_the_whole_notice_and_no_key_passes_it(self):
+        pane = Pane(VOXPREP, columns=30, rows=24)
+        try:
+            shown = pane.text_when(lambda shown: "VOXPREP needs" in shown)
+            lines = [line for line in shown.split("\n") if line.strip()]
+            self.assertTrue(all(len(line) <= 30 for line in lines), lines)
+            self.assertIn("needs one more row and 50 more columns. Enlarge it to go on, or "
+                          "press ESC to end the run.", words(shown))
+            pane.type(text(b"\r\r"))  # would leave the Introduction and the modem prompt
+            time.sleep(0.5)
+            pane.resize(80, 25)
+            self.assertIn("WELCOME TO VOXPREP.",
+                          pane.text_when(lambda shown: "WELCOME" in shown))
+            pane.type(ESC)
+            self.assertEqual(pane.status(), 0)
+        finally:
+            pane.close()
+
+
+def words(shown):
+    """A screen's text as one line of words: a notice wrapped to the window's width reads as
+    one text."""
+    return " ".join(shown.split())
+
+
+def cells_text(cells):
+    return "\n".join("".join(cell[0] for cell in row) for row in cells)
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
 
 
 def process_of(program, parent):
@@ -145,8 +220,8 @@ class WithoutATerminalTest(unittest.TestCase):
 
 
 class SuspendTest(unittest.TestCase):
-    """Ctrl+Z reaches the program as a key, so a stop comes from outside: a shell with job
-    control runs it, SIGTSTP stops it with the modes put back, fg resumes it repainted."""
+    """Ctrl+Z under an interactive shell with job control: the program stops with the
+    terminal's modes put back, and fg resumes it repainted whole."""
 
     def test_stop_and_resume(self):
         work = tempfile.mkdtemp(prefix="voxprep-stop-")
@@ -167,8 +242,9 @@ class SuspendTest(unittest.TestCase):
             shell = int(subprocess.run(tmux + ["display", "-p", "-t", name, "#{pane_pid}"],
                                        capture_output=True, text=True, check=True).stdout)
             pid = process_of(VOXPREP, shell)
-            os.kill(pid, signal.SIGTSTP)
-            Pane.wait_for(lambda: "(stopped)" in open("/proc/%d/status" % pid).read())
+            send("C-z")
+            Pane.wait_for(lambda: "(stopped)" in read_text("/proc/%d/status" % pid))
+            Pane.wait_for(lambda: "Stopped" in screen())
             send("stty -g > stopped; clear; fg", "Enter")
             # resumed and repainted whole: the shell's lines are gone, the title is back, and
             # the frame has been drawn down to the prompt
@@ -181,8 +257,8 @@ class SuspendTest(unittest.TestCase):
             send("stty -g > after", "Enter")
             def read(name):
                 path = os.path.join(work, name)
-                Pane.wait_for(lambda: os.path.exists(path) and open(path).read().endswith("\n"))
-                return open(path).read()
+                Pane.wait_for(lambda: os.path.exists(path) and read_text(path).endswith("\n"))
+                return read_text(path)
 
             self.assertEqual(read("stopped"), read("before"))
             self.assertEqual(read("after"), read("before"))

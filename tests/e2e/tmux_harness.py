@@ -30,8 +30,10 @@ class Pane:
         Pane._made += 1
         self.name = "p%d" % Pane._made
         envs = " ".join("%s=%s" % kv for kv in (env or {}).items())
+        # Ctrl+C and Ctrl+\\ reach the whole foreground group, this shell too: it waits for the
+        # program's end and records it, as an interactive shell would.
         script = (
-            "cd %(folder)s; stty -g > %(w)s/before; "
+            "trap : INT QUIT; cd %(folder)s; stty -g > %(w)s/before; "
             "sh -c 'echo $$ > %(w)s/pid; exec env %(env)s %(program)s'; "
             "echo $? > %(w)s/status; stty -g > %(w)s/after.part; mv %(w)s/after.part %(w)s/after; "
             "sleep 600"

@@ -60,7 +60,8 @@ class WaitingTest(unittest.TestCase):
         self.start(TO_COLOURS)
         before = self.pane.cells()
         self.pane.resize(70, 20)
-        Pane.wait_for(lambda: "80 columns by 25 rows" in self.pane.text().replace("\n", " "))
+        # the notice, wrapped to the window's width, read as one text
+        Pane.wait_for(lambda: "80 columns by 25 rows" in " ".join(self.pane.text().split()))
         self.pane.resize(80, 25)
         Pane.wait_for(lambda: self.pane.cells() == before)
 
@@ -69,7 +70,7 @@ class WaitingTest(unittest.TestCase):
             with self.subTest(signal=signo):
                 self.start(IN_PICKER)
                 os.kill(self.pane.pid(), signo)
-                self.assertEqual(self.pane.status(), 0)
+                self.assertEqual(self.pane.status(), 128 + signo)  # ended by it, in order
                 self.assertTrue(self.pane.modes_kept())
                 self.pane.close()
 

@@ -54,7 +54,9 @@ class Xterm:
         self.log = os.path.join(self.work, "log")
         self.title = "voxprep-xterm-%d-%d" % (os.getpid(), Xterm._made)
         w = self.work
-        script = ("tty > %s/tty.part && mv %s/tty.part %s/tty; stty -g > %s/before; %s; "
+        # The keyboard's Ctrl+C reaches the whole foreground group, this shell too: it waits
+        # for the program's end and records it, as an interactive shell would.
+        script = ("trap : INT QUIT; tty > %s/tty.part && mv %s/tty.part %s/tty; stty -g > %s/before; %s; "
                   "echo $? > %s/status.part; stty -g > %s/after; mv %s/status.part %s/status; "
                   "sleep 600") % (w, w, w, w, program, w, w, w, w)
         self.env = dict(os.environ, DISPLAY=display.name, LC_ALL="C.UTF-8", TERM="xterm",

@@ -16,6 +16,7 @@ namespace {
 int gWriteFd = -1;
 RestoreOnSignal gRestore;
 volatile sig_atomic_t gLentTo = 0;
+volatile sig_atomic_t gKeysPushed = 0;
 
 constexpr int kPiped[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
@@ -64,6 +65,10 @@ void PutTerminalBack() {
   }
   // Without waiting: a terminal that takes nothing gets nothing.
   if (gRestore.flagsFd >= 0) fcntl(gRestore.flagsFd, F_SETFL, gRestore.flags | O_NONBLOCK);
+  if (gRestore.screenFd >= 0 && gKeysPushed) {
+    [[maybe_unused]] ssize_t n =
+        write(gRestore.screenFd, gRestore.pushedResetBytes, std::strlen(gRestore.pushedResetBytes));
+  }
   if (gRestore.screenFd >= 0) {
     [[maybe_unused]] ssize_t n =
         write(gRestore.screenFd, gRestore.resetBytes, std::strlen(gRestore.resetBytes));
@@ -133,6 +138,7 @@ SignalPipe::~SignalPipe() {
   gWriteFd = -1;
   gRestore = RestoreOnSignal{};
   gLentTo = 0;
+  gKeysPushed = 0;
 }
 
 int SignalPipe::take() {
@@ -147,6 +153,21 @@ bool SignalPipe::EndsProgram(int signo) {
 }
 
 void SignalPipe::SetLentTo(int processGroup) { gLentTo = processGroup; }
+
+void SignalPipe::SetKeysPushed(bool pushed) { gKeysPushed = pushed ? 1 : 0; }
+
+void EndBySignal(int signo) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signo, &action, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, signo);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(signo);
+  _exit(128 + signo);
+}
 
 void SignalPipe::StopSelf() {
   struct sigaction old {};

@@ -16,6 +16,9 @@ struct RestoreOnSignal {
   std::optional<termios> modes;
   int screenFd = -1;  // a descriptor that never blocks, for the reset bytes; -1: none
   const char* resetBytes = "";
+  // Written before resetBytes while SetKeysPushed(true): what undoes the keyboard modes that
+  // the program pushed on the terminal's own stack, which nothing else would pop.
+  const char* pushedResetBytes = "";
   int flagsFd = -1;  // the output whose status flags go back; -1: none
   int flags = 0;
 };
@@ -51,10 +54,17 @@ class SignalPipe {
   static void SetLentTo(int processGroup);
   // Stops this process as SIGTSTP would, once the caller has put the terminal back.
   static void StopSelf();
+  // Whether the keyboard modes that pushedResetBytes undo are on the terminal now.
+  static void SetKeysPushed(bool pushed);
 
  private:
   int readFd_ = -1;
   std::array<std::optional<struct sigaction>, NSIG> previous_{};
 };
+
+// Ends the process by `signo` with its default action, after every handler of the program's
+// is gone: its parent sees the signal (a shell reports 130 for SIGINT). Falls back to the exit
+// status a shell gives such an end, should the signal be ignored.
+[[noreturn]] void EndBySignal(int signo);
 
 }  // namespace vox

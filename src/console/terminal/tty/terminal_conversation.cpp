@@ -24,13 +24,19 @@ std::string QueryBytes(const Queries& queries) {
   if (queries.repeat) bytes += RepeatProbe();
   if (queries.kittyKeyboard) bytes += "\x1b[?u";
   if (queries.synchronizedOutput) bytes += "\x1b[?2026$p";
+  // The cursor sent as far as it goes, and its position asked: the bottom right corner is the
+  // size. Every terminal answers this the same way, which is not so for the window
+  // operations.
+  if (queries.windowSize) bytes += "\x1b[999;999H\x1b[6n";
   bytes += kQueryFence;
   return bytes;
 }
 
 std::string TerminalConversation::ask(const Queries& queries) {
   // RepeatProbe() asks for the cursor's position twice.
-  batches_.push_back(Batch{queries.repeat ? 2 : 0});
+  batches_.push_back(Batch{queries.repeat ? 2 : 0, queries.windowSize});
+  // The size asked for now, not one that an earlier answer gave.
+  if (queries.windowSize) capabilities_.windowSize.reset();
   waiting_ = true;
   tellDecoder();
   return QueryBytes(queries);
@@ -84,15 +90,20 @@ void TerminalConversation::sort(std::vector<Input>& inputs, std::vector<Input>& 
 }
 
 void TerminalConversation::takeAnswer(std::string_view body) {
+  ++answersTaken_;
   const char final = body.back();
   if (final == 'R' && body.front() != '?') {
     // A cursor position, row ; column: the next of the repeat probe's answers, if it has any
     // still to come.
     Batch& batch = batches_.front();
+    const std::optional<int> row = LeadingNumber(body);
     const std::optional<int> column = LeadingNumber(body.substr(body.find(';') + 1));
     if (batch.cursorReports > 0 && column) {
       --batch.cursorReports;
       capabilities_.repeat.record(*column);
+    } else if (batch.sizeReport && row && column) {
+      batch.sizeReport = false;
+      capabilities_.windowSize = TerminalCapabilities::Size{*row, *column};
     }
   } else if (body.front() == '?' && final == 'u') {
     capabilities_.kittyKeyboardFlags = LeadingNumber(body.substr(1)).value_or(0);

@@ -22,6 +22,14 @@ struct TerminalCapabilities {
   std::optional<int> kittyKeyboardFlags;
   // The terminal knows mode 2026, synchronized output: DECRQM found it set or reset.
   bool synchronizedOutput = false;
+  // The size of the terminal's text area in cells, as it answered the last question for it;
+  // nothing where it did not answer.
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+  };
+  std::optional<Size> windowSize;
 };
 
 // What one batch asks the terminal.
@@ -31,6 +39,9 @@ struct Queries {
   bool repeat = false;
   bool kittyKeyboard = false;       // CSI ? u
   bool synchronizedOutput = false;  // DECRQM: CSI ? 2026 $ p
+  // The text area's size: the cursor moved to the bottom right corner and its position asked.
+  // It moves the cursor; the next frame puts it where it belongs.
+  bool windowSize = false;
 };
 
 // The fence that ends every batch: Primary Device Attributes, which every terminal answers.
@@ -80,13 +91,16 @@ class TerminalConversation {
   std::string popKittyKeys();
 
   const TerminalCapabilities& capabilities() const { return capabilities_; }
+  // How many answers have come so far: a wait can tell answers that are coming from keys.
+  int answersTaken() const { return answersTaken_; }
   // For the decoder's other settings (setMetaAsAlt).
   KeyDecoder& decoder() { return decoder_; }
 
  private:
   // What one batch still expects besides its fence.
   struct Batch {
-    int cursorReports = 0;
+    int cursorReports = 0;    // the repeat probe's, first
+    bool sizeReport = false;  // then the cursor's position in the bottom right corner
   };
   // Takes the answers out of what the decoder made of the bytes.
   void sort(std::vector<Input>& inputs, std::vector<Input>& out);
@@ -96,6 +110,7 @@ class TerminalConversation {
   KeyDecoder decoder_;
   std::deque<Batch> batches_;
   bool waiting_ = false;
+  int answersTaken_ = 0;
   TerminalCapabilities capabilities_;
 };
 

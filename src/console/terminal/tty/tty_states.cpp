@@ -2,6 +2,7 @@
 // change does on the modes and the glass; and the loan of the terminal to a child program.
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,10 @@ namespace {
 // What another program that has the glass on loan is given: autowrap and a shown cursor, at
 // the console's cursor, in the colours last written there.
 constexpr const char* kLentScreen = "\x1b[?7h\x1b[?25h";
+// What a child may have left that the program does not draw with, undone when the glass comes
+// back: the alternate screen, a scroll region, another character set in G0 or shifted in,
+// colours and attributes.
+constexpr const char* kAfterLoan = "\x1b[?1049l\x1b[r\x1b(B\x0f\x1b[0m";
 
 void BlockTtou(bool block) {
   sigset_t set;
@@ -96,17 +101,32 @@ void TtyTerminal::moveTo(TtyState next) {
       if (from == kLent) putBackSignalsAside();
       if (from == kStarting) {
         if (!outIsTty_) return;
-        writeAll(renderer_.begin() + (repeatAnswer_ ? RepeatProbe() : std::string()));
-        sizeFits();
+        // The questions for the terminal, answered while the program waits for them; the
+        // repeat probe writes on the glass, and the first frame erases it.
+        std::string bytes = renderer_.begin();
+        if (converses()) {
+          bytes += conversation_.ask(Queries{.repeat = renderer_.features().repeatListed,
+                                             .kittyKeyboard = true,
+                                             .synchronizedOutput = true});
+        }
+        writeAll(bytes + inputModesOn());
         return;
       }
       // The other program, or the shell while the program was stopped, wrote on the glass and
       // may have changed its modes: all of it again.
-      if (outIsTty_) writeAll(renderer_.begin());
+      if (outIsTty_) {
+        writeAll((from == kLent ? std::string(kAfterLoan) : std::string()) + renderer_.begin() +
+                 inputModesOn());
+      }
+      if (from == kLent) restoreWindowSize();
       repaint();
       return;
     case kLent:
-      if (outIsTty_) writeAll(kLentScreen);
+      sizeBeforeLoan_.reset();
+      if (winsize size{}; outIsTty_ && ioctl(outFd_, TIOCGWINSZ, &size) == 0) {
+        sizeBeforeLoan_ = size;
+      }
+      if (outIsTty_) writeAll(inputModesOff() + kLentScreen);
       // In the background the terminal's modes and output stay ours to set: SIGTTOU would
       // stop us.
       BlockTtou(true);
@@ -115,7 +135,7 @@ void TtyTerminal::moveTo(TtyState next) {
       state_ = next;
       return;
     case kSuspended:
-      if (outIsTty_) writeAll(renderer_.end());
+      if (outIsTty_) writeAll(inputModesOff() + renderer_.end());
       leaveRawMode(TypedAhead::kDropped);
       state_ = next;
       return;
@@ -124,6 +144,8 @@ void TtyTerminal::moveTo(TtyState next) {
       if (from == kLent) endLoan();
       if (from == kDrawing) leaveRawMode(TypedAhead::kDropped);
       state_ = next;
+      // Written once the run is ending, so that no signal can cut it short.
+      if (outIsTty_) writeAll(inputModesOff());
       return;
     case kStarting:
       return;  // never allowed
@@ -133,10 +155,11 @@ void TtyTerminal::moveTo(TtyState next) {
 void TtyTerminal::enterRawMode(TypedAhead typedAhead) {
   if (!savedModes_) return;
   termios raw = *savedModes_;
-  // Signals off, so that Ctrl+C and Ctrl+Z reach the program as the characters 3 and 26.
+  // The signal keys stay on (ISIG): Ctrl+C and Ctrl+\ end the run, Ctrl+Z suspends it, as in
+  // every full-screen program.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_cflag &= ~(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
@@ -150,6 +173,30 @@ void TtyTerminal::leaveRawMode(TypedAhead typedAhead) {
   // modes.
   tcsetattr(inFd_, TCSANOW, &*savedModes_);
   if (typedAhead == TypedAhead::kDropped) tcflush(inFd_, TCIFLUSH);
+}
+
+void TtyTerminal::restoreWindowSize() {
+  if (!sizeBeforeLoan_) return;
+  winsize want = *sizeBeforeLoan_;
+  sizeBeforeLoan_.reset();
+  // Only a terminal that answered at start is asked: one that never answers costs no wait.
+  if (converses() && !conversation_.awaitingAnswers()) {
+    writeAll(conversation_.ask(Queries{.windowSize = true}));
+    awaitAnswers(answerWait_);
+    conversation_.stopWaiting();
+    // A size the terminal tells is its real one, whatever the child set.
+    if (const auto told = conversation_.capabilities().windowSize) {
+      want.ws_row = static_cast<unsigned short>(told->rows);
+      want.ws_col = static_cast<unsigned short>(told->columns);
+    }
+  }
+  winsize now{};
+  if (ioctl(outFd_, TIOCGWINSZ, &now) != 0) return;
+  if (now.ws_row != want.ws_row || now.ws_col != want.ws_col) {
+    want.ws_xpixel = now.ws_xpixel;
+    want.ws_ypixel = now.ws_ypixel;
+    ioctl(outFd_, TIOCSWINSZ, &want);
+  }
 }
 
 void TtyTerminal::endLoan() {

@@ -15,6 +15,8 @@
 
 #include "console/pictures/screen_text.hpp"
 #include "console/screen/errors.hpp"
+#include "console/terminal/tty/input_modes.hpp"
+#include "console/terminal/tty/too_small_notice.hpp"
 
 namespace vox {
 namespace {
@@ -22,6 +24,30 @@ namespace {
 // What a crash writes before it puts the modes back: plain colours, autowrap, a shown cursor
 // on a fresh line.
 constexpr const char* kCrashReset = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
+// The same where the program set the terminal's input modes: no paste brackets, Alt as
+// before.
+constexpr const char* kCrashResetModes = "\x1b[?2004l\x1b[?1036;1039r\x1b[0m\x1b[?7h\x1b[?25h\r\n";
+// And first, while they are pushed, the kitty keyboard protocol's flags popped.
+constexpr const char* kCrashResetKeys = "\x1b[<u";
+
+// How many times the answer wait a terminal whose answers keep coming is given at most.
+constexpr std::int64_t kAnswerPatience = 5;
+// How long a window too small at start is given to grow when asked to.
+constexpr std::int64_t kGrowWaitMs = 300;
+// The request to grow the window to the screen's size (xterm's window operation 8).
+constexpr const char* kGrowToScreen = "\x1b[8;25;80t";
+
+// The signal that a key the terminal reports instead of raising it stands for.
+int SignalOfKey(std::uint8_t ch) {
+  switch (ch) {
+    case 3:
+      return SIGINT;
+    case 28:
+      return SIGQUIT;
+    default:
+      return SIGTSTP;
+  }
+}
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -51,8 +77,9 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
       inIsTty_(isatty(inFd) == 1),
       outIsTty_(isatty(outFd) == 1),
       renderer_(FeaturesFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()))),
-      decoder_(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_),
-      output_(outFd) {
+      conversation_(KeyDecoder(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_)),
+      output_(outFd),
+      answerWait_(std::max(0, settings.answerWaitMs)) {
   if (inIsTty_) {
     termios modes{};
     if (tcgetattr(inFd_, &modes) == 0) savedModes_ = modes;
@@ -63,15 +90,23 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
   if (outIsTty_) {
     restore.screenFd = output_.nonblockingFd() >= 0 ? output_.nonblockingFd() : outFd_;
   }
-  restore.resetBytes = kCrashReset;
+  restore.resetBytes = converses() ? kCrashResetModes : kCrashReset;
+  restore.pushedResetBytes = kCrashResetKeys;
   restore.flagsFd = output_.sharedFd();
   restore.flags = output_.sharedFlags();
   signals_ = std::make_unique<SignalPipe>(restore);
-  // The answer to the probe comes with the keys; the frames before it repeat one-byte glyphs
-  // only.
-  if (inIsTty_ && outIsTty_ && renderer_.features().repeatListed) repeatAnswer_.emplace();
+  // No field is open yet: a character with the high bit set is Alt with its key.
+  if (inIsTty_) conversation_.decoder().setMetaAsAlt(true);
   try {
     moveTo(TtyState::kDrawing);
+    if (converses()) {
+      // One bounded wait for all the answers; what comes later is still no key.
+      awaitAnswers(answerWait_);
+      conversation_.stopWaiting();
+      applyAnswers();
+    }
+    askToGrow();
+    sizeFits();
   } catch (const ProgramEnd&) {
     // A signal ended the run before it began: the first wait ends it.
   }
@@ -110,7 +145,12 @@ bool TtyTerminal::takeSignalsAside() {
 
 void TtyTerminal::putBackSignalsAside() {
   if (state_ == TtyState::kLent) return;  // kept until the terminal is taken back
-  for (const int signo : signalsAside_) signals_->put(signo);
+  // Each once: a repaint for every resize that came meanwhile would be the same repaint.
+  std::vector<int> once;
+  for (const int signo : signalsAside_) {
+    if (std::find(once.begin(), once.end(), signo) == once.end()) once.push_back(signo);
+  }
+  for (const int signo : once) signals_->put(signo);
   signalsAside_.clear();
 }
 
@@ -148,8 +188,27 @@ bool TtyTerminal::sizeFits() {
     return true;
   }
   tooSmall_ = true;
-  writeAll(renderer_.tooSmall(size.ws_col, size.ws_row));
+  renderer_.invalidate();
+  writeAll(TooSmallNotice(size.ws_col, size.ws_row));
   return false;
+}
+
+void TtyTerminal::askToGrow() {
+  winsize size{};
+  if (!outIsTty_ || ioctl(outFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return;
+  if (size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows) return;
+  // Several terminals honour it, the rest ignore it; a new size comes as SIGWINCH.
+  writeAll(kGrowToScreen);
+  const std::int64_t until = NowMs() + kGrowWaitMs;
+  for (std::int64_t left = kGrowWaitMs; left > 0 && endSignal_ == 0; left = until - NowMs()) {
+    pollfd fd{signals_->fd(), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+    takeSignalsAside();
+    if (std::find(signalsAside_.begin(), signalsAside_.end(), SIGWINCH) != signalsAside_.end()) {
+      break;
+    }
+  }
+  putBackSignalsAside();
 }
 
 void TtyTerminal::present(const Screen& screen) {
@@ -189,20 +248,49 @@ void TtyTerminal::handleSignal(int signo) {
   }
 }
 
-bool TtyTerminal::readInput(std::int64_t nowMs) {
+void TtyTerminal::readInput() {
   char buffer[256];
   const ssize_t n = read(inFd_, buffer, sizeof buffer);
-  if (n < 0) return errno == EINTR || errno == EAGAIN;
-  if (n == 0) return false;
-  std::string bytes(buffer, static_cast<std::size_t>(n));
-  if (repeatAnswer_ && repeatAnswer_->take(bytes)) {
-    renderer_.learnRepeat(*repeatAnswer_);
-    repeatAnswer_.reset();
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  std::vector<Input> got;
+  if (n <= 0) {
+    conversation_.flush(got);
+    inputEnded_ = true;
+  } else {
+    conversation_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), NowMs(), got);
   }
-  std::vector<Key> keys;
-  decoder_.feed(bytes, nowMs, keys);
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
-  return true;
+  inputs_.insert(inputs_.end(), std::make_move_iterator(got.begin()),
+                 std::make_move_iterator(got.end()));
+  applyAnswers();
+}
+
+std::optional<Key> TtyTerminal::nextKey() {
+  while (!inputs_.empty()) {
+    Input input = std::move(inputs_.front());
+    inputs_.pop_front();
+    switch (input.kind) {
+      case Input::Kind::kKey:
+        if (!tooSmall_) return input.key;
+        // The notice says that ESC ends the run; every other key would act unseen.
+        if (input.key == Key::Char(kEsc)) throw ProgramEnd{0};
+        break;
+      case Input::Kind::kPaste:
+        // Typed into the field that is open, in order; with none open, or unseen under the
+        // notice, a paste would press keys nobody meant.
+        if (fieldOpen_ && !tooSmall_) {
+          for (auto c = input.text.rbegin(); c != input.text.rend(); ++c) {
+            inputs_.push_front(Input::OfKey(Key::Char(static_cast<std::uint8_t>(*c))));
+          }
+        }
+        break;
+      case Input::Kind::kSignalKey:
+        handleSignal(SignalOfKey(input.key.ch));
+        break;
+      case Input::Kind::kAnswer:
+        break;  // the conversation keeps every answer
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
@@ -210,16 +298,12 @@ std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
   const std::int64_t start = NowMs();
   const bool forever = wait == kForever;
   for (;;) {
-    if (!keys_.empty()) {
-      const Key key = keys_.front();
-      keys_.pop_front();
-      return key;
-    }
+    if (const std::optional<Key> key = nextKey()) return key;
     if (inputEnded_) throw ProgramEnd{0};  // a redirected input has no more keys
 
     const std::int64_t now = NowMs();
     std::int64_t timeout = forever ? -1 : std::max<std::int64_t>(0, start + wait.count() - now);
-    if (const auto deadline = decoder_.deadline()) {
+    if (const auto deadline = conversation_.deadline()) {
       const std::int64_t untilDeadline = std::max<std::int64_t>(0, *deadline - now);
       timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
     }
@@ -229,24 +313,93 @@ std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
     if (ready < 0 && errno != EINTR) throw ProgramEnd{0};
 
     if (fds[1].revents & POLLIN) {
-      while (const int signo = signals_->take()) handleSignal(signo);
-    }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      if (!readInput(NowMs())) {
-        std::vector<Key> keys;
-        decoder_.flush(keys);
-        keys_.insert(keys_.end(), keys.begin(), keys.end());
-        inputEnded_ = true;
+      // Many resizes while the program was busy call for one repaint, not one each.
+      std::vector<int> came;
+      while (const int signo = signals_->take()) {
+        if (std::find(came.begin(), came.end(), signo) == came.end()) came.push_back(signo);
       }
+      for (const int signo : came) handleSignal(signo);
     }
-    std::vector<Key> keys;
-    decoder_.expire(NowMs(), keys);
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
+    std::vector<Input> got;
+    conversation_.expire(NowMs(), got);
+    inputs_.insert(inputs_.end(), std::make_move_iterator(got.begin()),
+                   std::make_move_iterator(got.end()));
 
-    if (keys_.empty() && !inputEnded_ && !forever && NowMs() - start >= wait.count()) {
+    if (inputs_.empty() && !inputEnded_ && !forever && NowMs() - start >= wait.count()) {
       return std::nullopt;
     }
   }
+}
+
+void TtyTerminal::awaitAnswers(std::chrono::milliseconds most) {
+  // A terminal that says nothing costs `most`. One whose answers are coming, in pieces over a
+  // slow link, is given as long again after each answer, up to a few times `most` in all;
+  // keys typed meanwhile extend nothing.
+  const std::int64_t start = NowMs();
+  const std::int64_t last = start + kAnswerPatience * most.count();
+  std::int64_t until = start + most.count();
+  while (conversation_.waiting() && endSignal_ == 0 && !inputEnded_) {
+    const std::int64_t left = until - NowMs();
+    if (left <= 0) break;
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) takeSignalsAside();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const int answersBefore = conversation_.answersTaken();
+      readInput();
+      if (conversation_.answersTaken() != answersBefore) {
+        until = std::min(last, NowMs() + most.count());
+      }
+    }
+  }
+  putBackSignalsAside();
+}
+
+void TtyTerminal::applyAnswers() {
+  const TerminalCapabilities& told = conversation_.capabilities();
+  if (!repeatLearned_ && told.repeat.complete()) {
+    renderer_.learnRepeat(told.repeat);
+    repeatLearned_ = true;
+  }
+  // Pushed once offered, even when the answer came late, but only on the glass the program
+  // holds: a loan or a suspend pushes it when the program takes the terminal again.
+  if (told.kittyKeyboardFlags && !kittyPushed_ && inputModesSet_ && state_ == TtyState::kDrawing) {
+    kittyPushed_ = true;
+    SignalPipe::SetKeysPushed(true);
+    writeAll(conversation_.pushKittyKeys());
+  }
+}
+
+std::string TtyTerminal::inputModesOn() {
+  if (!converses() || inputModesSet_) return {};
+  inputModesSet_ = true;
+  std::string bytes = std::string(kMetaSendsEscapeOn) + std::string(kBracketedPasteOn);
+  if (conversation_.capabilities().kittyKeyboardFlags) {
+    kittyPushed_ = true;
+    SignalPipe::SetKeysPushed(true);
+    bytes += conversation_.pushKittyKeys();
+  }
+  return bytes;
+}
+
+std::string TtyTerminal::inputModesOff() {
+  if (!inputModesSet_) return {};
+  inputModesSet_ = false;
+  std::string bytes;
+  if (kittyPushed_) {
+    kittyPushed_ = false;
+    SignalPipe::SetKeysPushed(false);
+    bytes += conversation_.popKittyKeys();
+  }
+  return bytes + std::string(kBracketedPasteOff) + std::string(kMetaSendsEscapeRestore);
+}
+
+void TtyTerminal::setFieldOpen(bool open) {
+  fieldOpen_ = open;
+  // In a field, a character with the high bit is the character typed (é); elsewhere it is
+  // the Alt form of a key that a stock xterm sends.
+  if (inIsTty_) conversation_.decoder().setMetaAsAlt(!open);
 }
 
 void TtyTerminal::beep() {
@@ -262,7 +415,7 @@ void TtyTerminal::pauseAndDiscardTypeAhead(std::chrono::milliseconds pause) {
   } catch (const ProgramEnd&) {
     if (!inputEnded_) throw;
   }
-  keys_.clear();
+  inputs_.clear();
 }
 
 }  // namespace vox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <chrono>
@@ -12,10 +13,9 @@
 
 #include "console/terminal/child_process.hpp"
 #include "console/terminal/terminal.hpp"
-#include "console/terminal/tty/key_decoder.hpp"
 #include "console/terminal/tty/renderer.hpp"
-#include "console/terminal/tty/repeat_probe.hpp"
 #include "console/terminal/tty/signals.hpp"
+#include "console/terminal/tty/terminal_conversation.hpp"
 #include "console/terminal/tty/terminal_output.hpp"
 
 namespace vox {
@@ -39,6 +39,15 @@ bool TtyTransitionAllowed(TtyState from, TtyState to);
 // run. Redirected output: nothing is drawn while the program runs, and the last screen is
 // written as plain text when it ends.
 //
+// With a terminal on both sides the program asks it, once at start, what it offers (whether
+// it repeats glyphs, the kitty keyboard protocol, synchronized output) and waits a short
+// while for the answers, which never become keys; it sets the input modes that make the keys
+// people expect arrive whole (bracketed paste, Alt as ESC and the key, the kitty keyboard
+// protocol where offered), and undoes them at every end, before a loan and before a suspend.
+// The keyboard's signal keys stay on: Ctrl+C and Ctrl+\ end the run as an interrupt, Ctrl+Z
+// suspends it. While the window is too small for the screen, a notice takes its place and no
+// key but ESC (which ends the run) reaches the program.
+//
 // Every end puts the terminal's modes back first, then writes what is left to show. Output
 // never holds the program where a signal cannot reach it: while the output takes nothing,
 // TERM, HUP, INT and QUIT still end the run, and after one of them nothing more waits for the
@@ -49,6 +58,9 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
   struct Settings {
     std::string term;     // $TERM: key profile and colour depth
     int escDelayMs = 25;  // how long a lone ESC waits for the rest of a sequence
+    // How long the start waits for the terminal's answers; one that never answers costs
+    // this once.
+    int answerWaitMs = 200;
   };
   // The settings from the environment: TERM, ESCDELAY, and a longer ESC wait over SSH.
   static Settings FromEnvironment();
@@ -66,6 +78,7 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
   bool endAsked() override;
   Started<TerminalLoan> lend(const ChildProgram& program) override;
   void endRun() override;
+  void setFieldOpen(bool open) override;
 
   // Lends the terminal to the child that `start` starts, given the descriptor of the keyboard
   // (-1 when the keys do not come from a terminal): the host's modes are in place and every
@@ -75,6 +88,11 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
   Started<TerminalLoan> lendTo(const ChildStarter& start);
 
   TtyState state() const { return state_; }
+  // What the terminal told of itself so far.
+  const TerminalCapabilities& capabilities() const { return conversation_.capabilities(); }
+  // The signal that ended the run (SIGINT for Ctrl+C...), 0 when none did: once the terminal
+  // is put back, the program ends by it, so that whoever started it sees it.
+  int endSignal() const { return endSignal_; }
 
  private:
   // The one place where the state changes: checks that the change is allowed, then does its
@@ -102,8 +120,28 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
   void repaint();
   void handleSignal(int signo);
   bool sizeFits();
-  // Reads what the input has and decodes it; false at its end.
-  bool readInput(std::int64_t nowMs);
+  // Reads what the input has and passes it through the conversation; notes the input's end.
+  void readInput();
+  // The next key for the program out of what was read: answers are gone already, a paste is
+  // typed into an open field or dropped, a signal key acts, and under the too-small notice
+  // only ESC counts.
+  std::optional<Key> nextKey();
+  // Whether the program talks with the terminal: both the keys and the glass are one.
+  bool converses() const { return inIsTty_ && outIsTty_; }
+  // Waits up to `most` for the answers to the queries out, keeping the keys typed meanwhile
+  // and the signals that come for later.
+  void awaitAnswers(std::chrono::milliseconds most);
+  // Uses what the terminal answered: REP learnt, the kitty keyboard protocol pushed.
+  void applyAnswers();
+  // The terminal's input modes the program sets and the bytes that undo them.
+  std::string inputModesOn();
+  std::string inputModesOff();
+  // At start, in a window too small: asks the terminal to grow to the screen's size and
+  // waits briefly for it to do so.
+  void askToGrow();
+  // After a loan: the kernel's window size as before it, unless the terminal says it has
+  // another size now.
+  void restoreWindowSize();
 
   int inFd_;
   int outFd_;
@@ -117,18 +155,21 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
     bool foreground = false;
   } borrower_;
   Renderer renderer_;
-  KeyDecoder decoder_;
+  TerminalConversation conversation_;
   TerminalOutput output_;
   std::unique_ptr<SignalPipe> signals_;
   std::vector<int> signalsAside_;
   int endSignal_ = 0;  // a signal that ends the program has come
-  std::deque<Key> keys_;
+  std::deque<Input> inputs_;
   bool inputEnded_ = false;
   std::optional<Screen> lastScreen_;
   bool tooSmall_ = false;  // the glass shows the notice that it is too small
-  // While the terminal has not yet answered whether it repeats glyphs: its answers so far,
-  // taken out of the keys.
-  std::optional<RepeatAnswer> repeatAnswer_;
+  std::chrono::milliseconds answerWait_;
+  bool repeatLearned_ = false;
+  bool inputModesSet_ = false;  // paste brackets and Alt as ESC are on
+  bool kittyPushed_ = false;    // the kitty keyboard protocol's flags are pushed
+  bool fieldOpen_ = false;
+  std::optional<winsize> sizeBeforeLoan_;
 };
 
 }  // namespace vox

@@ -28,9 +28,14 @@ namespace {
 
 const TtyTerminal::Settings kXterm{"xterm-256color", 25};
 
-// What the program writes when it lends the glass, then when it draws on it again: the cursor
-// shown and autowrap on for the child, hidden and off again after.
-constexpr const char* kLentThenBack = "\x1b[?7h\x1b[?25h\x1b[?25l\x1b[?7l";
+// What the program writes when it lends the glass, then when it draws on it again: its input
+// modes undone (paste brackets off, Alt as before), the cursor shown and autowrap on for the
+// child; then what the child may have left undone (the normal screen, no scroll region, the
+// default character set and colours), the cursor hidden, autowrap off and the modes set again.
+constexpr const char* kLentThenBack =
+    "\x1b[?2004l\x1b[?1036;1039r\x1b[?7h\x1b[?25h"
+    "\x1b[?1049l\x1b[r\x1b(B\x0f\x1b[0m\x1b[?25l\x1b[?7l\x1b[?1036;1039s\x1b[?1036;1039h\x1b[?"
+    "2004h";
 
 // A process in a group of its own that waits to be ended.
 pid_t StartSleeper() {

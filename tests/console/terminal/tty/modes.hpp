@@ -19,7 +19,9 @@ inline termios ModesOf(int fd) {
   return modes;
 }
 
-// The program's own modes: no echo, no line editing, no signals from the keyboard.
-inline bool RawModes(const termios& modes) { return (modes.c_lflag & (ECHO | ICANON | ISIG)) == 0; }
+// The program's own modes: no echo, no line editing, but the keyboard's signal keys on.
+inline bool RawModes(const termios& modes) {
+  return (modes.c_lflag & (ECHO | ICANON)) == 0 && (modes.c_lflag & ISIG) != 0;
+}
 
 }  // namespace vox::test

@@ -62,6 +62,34 @@ TEST(TerminalConversation, TheStartUpBatchEndsWithTheFence) {
   EXPECT_TRUE(conversation.waiting());
 }
 
+TEST(TerminalConversation, TheWindowsSizeIsTheCursorsPositionInTheFarCorner) {
+  EXPECT_EQ(QueryBytes({.windowSize = true}), "\x1b[999;999H\x1b[6n\x1b[c");
+  struct Case {
+    const char* what;
+    Queries queries;
+    std::string answers;
+    std::optional<TerminalCapabilities::Size> size;
+  };
+  const Case cases[] = {
+      {"alone", {.windowSize = true}, "\x1b[25;80R\x1b[?62c", TerminalCapabilities::Size{25, 80}},
+      // The repeat probe's reports come first and are its own.
+      {"after the repeat probe",
+       {.repeat = true, .windowSize = true},
+       "\x1b[1;4R\x1b[1;4R\x1b[30;100R\x1b[?62c",
+       TerminalCapabilities::Size{30, 100}},
+      {"not answered before the fence", {.windowSize = true}, "\x1b[?62c", std::nullopt},
+      {"not asked", {}, "\x1b[25;80R\x1b[?62c", std::nullopt},
+  };
+  for (const Case& k : cases) {
+    TerminalConversation conversation = Conversation();
+    conversation.ask(k.queries);
+    std::vector<Input> inputs;
+    conversation.feed(k.answers, 0, inputs);
+    EXPECT_TRUE(inputs.empty()) << k.what << ": " << Describe(inputs);
+    EXPECT_EQ(conversation.capabilities().windowSize, k.size) << k.what;
+  }
+}
+
 TEST(TerminalConversation, AnswersCutAnywhereAreNeverKeys) {
   for (const Terminal& t : kTerminals) {
     // A key typed before the answers, one between two of them, one after.

@@ -29,6 +29,10 @@ constexpr const char* kLent = "\x1b[?7h\x1b[?25h";
 // The glass handed back to the shell: plain colours, autowrap, the cursor below the screen
 // (and shown, after a line end that the host's modes may write as they please).
 constexpr const char* kEnd = "\x1b[0m\x1b[?7h\x1b[25;1H";
+// The terminal's input modes undone, before a stop or a loan: no paste brackets, Alt as before.
+constexpr const char* kModesOff = "\x1b[?2004l\x1b[?1036;1039r";
+// And set again when the program takes the glass back.
+constexpr const char* kModesOn = "\x1b[?1036;1039s\x1b[?1036;1039h\x1b[?2004h";
 
 // A screen with a word on it, to see it drawn again.
 Screen WordScreen() {
@@ -144,11 +148,12 @@ TEST(TtyStates, DrawingToSuspendedGivesTheTerminalBackAndTheContinueTakesItAgain
   ASSERT_TRUE(WIFSTOPPED(status)) << status;
   EXPECT_TRUE(SameModes(ModesOf(pty.program), host));
   const std::string stopped = pty.readUntil(kEnd);
-  EXPECT_NE(stopped.find(std::string("REPAINTED") + kEnd), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find(std::string("REPAINTED") + kModesOff + kEnd), std::string::npos)
+      << stopped;
 
   kill(program, SIGCONT);
   const std::string continued = pty.readUntil("REPAINTED");
-  EXPECT_EQ(continued.find(kBegin), 0u) << continued;
+  EXPECT_EQ(continued.find(std::string(kBegin) + kModesOn), 0u) << continued;
   EXPECT_NE(continued.find("REPAINTED"), std::string::npos) << continued;
   ASSERT_EQ(waitpid(program, &status, 0), program);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
