@@ -1,6 +1,7 @@
 // VOXPREP: builds the host's services, runs the wizard, and turns its end into an exit status.
 #include <unistd.h>
 
+#include <clocale>
 #include <iostream>
 
 #include "console/host_report.hpp"
@@ -21,12 +22,21 @@ int main(int argc, char** argv) {
     std::cerr << "voxprep: " << *refusal << "\n";
     return vox::kUsageStatus;
   }
+  // The glass shows the locale's character set.
+  std::setlocale(LC_CTYPE, "");
+  const vox::TtyTerminal::Settings terminalSettings = vox::TtyTerminal::FromEnvironment();
+  if (isatty(STDOUT_FILENO) == 1) {
+    if (const auto refusal = vox::TtyTerminal::RefusalOf(terminalSettings)) {
+      std::cerr << "voxprep: " << *refusal << "\n";
+      return vox::kUsageStatus;
+    }
+  }
   vox::RunEnd end;
   int endSignal = 0;
   {
     // The terminal outlives the run: its destructor puts the modes back after every channel
     // has been closed, and leaves the last screen as it was.
-    vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
+    vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, terminalSettings);
     vox::SystemClock clock;
     end = vox::RunVoxprepToEnd(terminal, clock, host);
     endSignal = terminal.endSignal();

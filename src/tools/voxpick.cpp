@@ -3,6 +3,7 @@
 //   voxpick [SPEC]    lists SPEC (default *.*); prints the choice when the picker returns
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "console/screen/errors.hpp"
 #include "console/services/host_services.hpp"
 #include "console/services/settings_check.hpp"
+#include "console/terminal/tty/signals.hpp"
 #include "console/terminal/tty/standard_descriptors.hpp"
 #include "console/terminal/tty/tty_terminal.hpp"
 #include "panelkit/file_picker.hpp"
@@ -56,12 +58,21 @@ int main(int argc, char** argv) {
     std::cerr << "voxpick: " << *refusal << "\n";
     return vox::kUsageStatus;
   }
+  std::setlocale(LC_CTYPE, "");  // the glass shows the locale's character set
+  const vox::TtyTerminal::Settings terminalSettings = vox::TtyTerminal::FromEnvironment();
+  if (isatty(STDOUT_FILENO) == 1) {
+    if (const auto refusal = vox::TtyTerminal::RefusalOf(terminalSettings)) {
+      std::cerr << "voxpick: " << *refusal << "\n";
+      return vox::kUsageStatus;
+    }
+  }
   // The terminal's text is UTF-8; the picker's is code page 437.
   std::string spec = args.empty() ? "*.*" : vox::DosTextOfHostText(std::string(args[0]));
   std::string choice;
   int status = 0;
+  int endSignal = 0;
   {
-    vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, vox::TtyTerminal::FromEnvironment());
+    vox::TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, terminalSettings);
     vox::SystemClock clock;
     vox::HostServices host(terminal, clock, settings);
     try {
@@ -81,7 +92,10 @@ int main(int argc, char** argv) {
     }
     terminal.endRun();
     host.con.Present();
+    endSignal = terminal.endSignal();
   }
+  // Ended by a signal (Ctrl+C...): by that signal, once the terminal is put back, as voxprep.
+  if (endSignal != 0) vox::EndBySignal(endSignal);
   std::printf("voxpick: choice \"%s\", spec \"%s\"\n", vox::HostTextOfDosText(choice).c_str(),
               vox::HostTextOfDosText(spec).c_str());
   return status;

@@ -16,9 +16,6 @@
 namespace vox {
 namespace {
 
-// What another program that has the glass on loan is given: autowrap and a shown cursor, at
-// the console's cursor, in the colours last written there.
-constexpr const char* kLentScreen = "\x1b[?7h\x1b[?25h";
 // What a child may have left that the program does not draw with, undone when the glass comes
 // back: the alternate screen, a scroll region, another character set in G0 or shifted in,
 // colours and attributes.
@@ -105,9 +102,11 @@ void TtyTerminal::moveTo(TtyState next) {
         // repeat probe writes on the glass, and the first frame erases it.
         std::string bytes = renderer_.begin();
         if (converses()) {
-          bytes += conversation_.ask(Queries{.repeat = renderer_.features().repeatListed,
-                                             .kittyKeyboard = true,
-                                             .synchronizedOutput = true});
+          // The probe writes a glyph of several bytes, which only a UTF-8 glass shows as one.
+          bytes +=
+              conversation_.ask(Queries{.repeat = renderer_.features().repeatListed && utf8Glass_,
+                                        .kittyKeyboard = true,
+                                        .synchronizedOutput = true});
         }
         writeAll(bytes + inputModesOn());
         return;
@@ -126,7 +125,7 @@ void TtyTerminal::moveTo(TtyState next) {
       if (winsize size{}; outIsTty_ && ioctl(outFd_, TIOCGWINSZ, &size) == 0) {
         sizeBeforeLoan_ = size;
       }
-      if (outIsTty_) writeAll(inputModesOff() + kLentScreen);
+      if (outIsTty_) writeAll(inputModesOff() + renderer_.lend());
       // In the background the terminal's modes and output stay ours to set: SIGTTOU would
       // stop us.
       BlockTtou(true);

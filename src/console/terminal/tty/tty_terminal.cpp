@@ -1,5 +1,6 @@
 #include "console/terminal/tty/tty_terminal.hpp"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,12 +22,10 @@
 namespace vox {
 namespace {
 
-// What a crash writes before it puts the modes back: plain colours, autowrap, a shown cursor
-// on a fresh line.
-constexpr const char* kCrashReset = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
-// The same where the program set the terminal's input modes: no paste brackets, Alt as
-// before.
-constexpr const char* kCrashResetModes = "\x1b[?2004l\x1b[?1036;1039r\x1b[0m\x1b[?7h\x1b[?25h\r\n";
+// What a crash writes, where the program set the terminal's input modes, before the renderer's
+// own reset (colours, character set, palette, autowrap, a shown cursor on a fresh line): no
+// paste brackets, Alt as before.
+constexpr const char* kCrashResetModes = "\x1b[?2004l\x1b[?1036;1039r";
 // And first, while they are pushed, the kitty keyboard protocol's flags popped.
 constexpr const char* kCrashResetKeys = "\x1b[<u";
 
@@ -59,6 +58,10 @@ std::int64_t NowMs() {
 TtyTerminal::Settings TtyTerminal::FromEnvironment() {
   Settings settings;
   if (const char* term = std::getenv("TERM")) settings.term = term;
+  if (const char* codeset = nl_langinfo(CODESET)) settings.codeset = codeset;
+  if (const char* palette = std::getenv("VOXPREP_PALETTE")) settings.paletteSetting = palette;
+  settings.palette =
+      PaletteFromSetting(settings.paletteSetting.c_str()).value_or(Palette::kTerminals);
   // A terminal across a network may deliver a sequence in pieces.
   if (std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY")) settings.escDelayMs = 100;
   if (const char* delay = std::getenv("ESCDELAY")) {
@@ -71,12 +74,25 @@ TtyTerminal::Settings TtyTerminal::FromEnvironment() {
   return settings;
 }
 
+std::optional<std::string> TtyTerminal::RefusalOf(const Settings& settings) {
+  if (!PaletteFromSetting(settings.paletteSetting.c_str())) {
+    std::string shown = settings.paletteSetting;
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return "VOXPREP_PALETTE=" + shown +
+           ": not a palette (vga, or empty for the terminal's own colours)";
+  }
+  return RefusalFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()));
+}
+
 TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
     : inFd_(inFd),
       outFd_(outFd),
       inIsTty_(isatty(inFd) == 1),
       outIsTty_(isatty(outFd) == 1),
-      renderer_(FeaturesFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()))),
+      renderer_(RendererFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()),
+                            settings.codeset, settings.palette)),
       conversation_(KeyDecoder(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_)),
       output_(outFd),
       answerWait_(std::max(0, settings.answerWaitMs)) {
@@ -90,7 +106,11 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
   if (outIsTty_) {
     restore.screenFd = output_.nonblockingFd() >= 0 ? output_.nonblockingFd() : outFd_;
   }
-  restore.resetBytes = converses() ? kCrashResetModes : kCrashReset;
+  utf8Glass_ = settings.codeset == "UTF-8" || settings.codeset == "utf8";
+  // The renderer's own reset gives back the palette and the character set it may have set.
+  crashBytes_ =
+      (converses() ? std::string(kCrashResetModes) : std::string()) + renderer_.crashReset();
+  restore.resetBytes = crashBytes_.c_str();
   restore.pushedResetBytes = kCrashResetKeys;
   restore.flagsFd = output_.sharedFd();
   restore.flags = output_.sharedFlags();
@@ -182,6 +202,7 @@ void TtyTerminal::writeAll(const std::string& bytes) {
 bool TtyTerminal::sizeFits() {
   winsize size{};
   if (ioctl(outFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return true;  // unknown: try
+  renderer_.setWindow(size.ws_col, size.ws_row);
   if (size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows) {
     if (tooSmall_) renderer_.invalidate();
     tooSmall_ = false;
@@ -358,6 +379,10 @@ void TtyTerminal::awaitAnswers(std::chrono::milliseconds most) {
 
 void TtyTerminal::applyAnswers() {
   const TerminalCapabilities& told = conversation_.capabilities();
+  if (!syncLearned_ && told.synchronizedOutput) {
+    renderer_.learnSynchronizedOutput(true);
+    syncLearned_ = true;
+  }
   if (!repeatLearned_ && told.repeat.complete()) {
     renderer_.learnRepeat(told.repeat);
     repeatLearned_ = true;

@@ -13,10 +13,12 @@
 
 #include "console/terminal/child_process.hpp"
 #include "console/terminal/terminal.hpp"
+#include "console/terminal/tty/palette.hpp"
 #include "console/terminal/tty/renderer.hpp"
 #include "console/terminal/tty/signals.hpp"
 #include "console/terminal/tty/terminal_conversation.hpp"
 #include "console/terminal/tty/terminal_output.hpp"
+#include "console/terminal/tty/terminfo.hpp"
 
 namespace vox {
 
@@ -61,9 +63,16 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
     // How long the start waits for the terminal's answers; one that never answers costs
     // this once.
     int answerWaitMs = 200;
+    std::string codeset = "UTF-8";  // the locale's character set
+    Palette palette = Palette::kTerminals;
+    std::string paletteSetting{};  // VOXPREP_PALETTE as it was given
   };
-  // The settings from the environment: TERM, ESCDELAY, and a longer ESC wait over SSH.
+  // The settings from the environment: TERM and its entry, ESCDELAY, and a longer ESC wait
+  // over SSH, VOXPREP_PALETTE, the character set of the locale (set with setlocale first).
   static Settings FromEnvironment();
+  // Why these settings cannot draw the screens (a terminal that cannot place its cursor, an
+  // unknown palette), as the line for standard error; nothing when they can.
+  static std::optional<std::string> RefusalOf(const Settings& settings);
 
   TtyTerminal(int inFd, int outFd, Settings settings);
   ~TtyTerminal() override;
@@ -166,6 +175,10 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
   bool tooSmall_ = false;  // the glass shows the notice that it is too small
   std::chrono::milliseconds answerWait_;
   bool repeatLearned_ = false;
+  bool syncLearned_ = false;
+  bool utf8Glass_ = true;  // the locale's character set is UTF-8
+  // What a crash writes, kept here for the signal handler, which may not build it.
+  std::string crashBytes_;
   bool inputModesSet_ = false;  // paste brackets and Alt as ESC are on
   bool kittyPushed_ = false;    // the kitty keyboard protocol's flags are pushed
   bool fieldOpen_ = false;
