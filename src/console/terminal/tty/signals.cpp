@@ -76,9 +76,9 @@ void PutTerminalBack() {
   if (gRestore.flagsFd >= 0) fcntl(gRestore.flagsFd, F_SETFL, gRestore.flags);
 }
 
-void EndNow(int signo) {
-  PassOnToLentGroup(signo);
-  PutTerminalBack();
+// Raises `signo` at its default action, unblocked: the process ends as that signal ends it.
+// Async-signal-safe, for the handlers too.
+void RaiseAtDefault(int signo) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -88,6 +88,12 @@ void EndNow(int signo) {
   sigaddset(&mask, signo);
   sigprocmask(SIG_UNBLOCK, &mask, nullptr);
   raise(signo);
+}
+
+void EndNow(int signo) {
+  PassOnToLentGroup(signo);
+  PutTerminalBack();
+  RaiseAtDefault(signo);
 }
 
 void Install(int signo, void (*handler)(int)) {
@@ -157,16 +163,8 @@ void SignalPipe::SetLentTo(int processGroup) { gLentTo = processGroup; }
 void SignalPipe::SetKeysPushed(bool pushed) { gKeysPushed = pushed ? 1 : 0; }
 
 void EndBySignal(int signo) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signo, &action, nullptr);
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, signo);
-  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
-  raise(signo);
-  _exit(128 + signo);
+  RaiseAtDefault(signo);
+  _exit(128 + signo);  // a signal whose default is not to end: the status it would give
 }
 
 void SignalPipe::StopSelf() {
