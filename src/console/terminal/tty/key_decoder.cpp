@@ -304,17 +304,22 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
       } else {
         char32_t cp = 0;
         std::size_t length = 0;
-        switch (ReadUtf8(s.substr(1), cp, length)) {
-          case Utf8::kCharacter:
-            used = 1 + length;
-            break;
-          case Utf8::kPrefix:
-            if (!final) return Parse::kIncomplete;
-            used = 1;
-            break;
-          case Utf8::kInvalid:
-            used = 1;
-            break;
+        // In a single-byte set the byte is the whole character: Alt with it is no PC key.
+        if (inputCharset_ != Charset::kUtf8) {
+          used = 2;
+        } else {
+          switch (ReadUtf8(s.substr(1), cp, length)) {
+            case Utf8::kCharacter:
+              used = 1 + length;
+              break;
+            case Utf8::kPrefix:
+              if (!final) return Parse::kIncomplete;
+              used = 1;
+              break;
+            case Utf8::kInvalid:
+              used = 1;
+              break;
+          }
         }
       }
     }
@@ -328,7 +333,14 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
     // Bytes that are no character are dropped one at a time, so that what follows a broken
     // sequence is read as it would be without it.
     char32_t cp = 0;
-    switch (ReadUtf8(s, cp, used)) {
+    Utf8 read = Utf8::kInvalid;
+    if (inputCharset_ == Charset::kUtf8) {
+      read = ReadUtf8(s, cp, used);
+    } else if (const std::optional<char32_t> inSet = CodePointOfByte(inputCharset_, first)) {
+      cp = *inSet;
+      read = Utf8::kCharacter;
+    }
+    switch (read) {
       case Utf8::kCharacter:
         if (metaAsAlt_ && cp >= 0x80 && cp <= 0xFF) {
           // The 8-bit meta form: the key's character with bit 7 set.

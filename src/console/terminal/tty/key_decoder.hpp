@@ -8,6 +8,7 @@
 
 #include "console/screen/keys.hpp"
 #include "console/terminal/tty/bracketed_paste.hpp"
+#include "console/terminal/tty/output_charset.hpp"
 
 namespace vox {
 
@@ -86,6 +87,9 @@ class KeyDecoder {
   // field it stays the character it is (U+00E3 is not in code page 437, so it is no key
   // there, while U+00E9 is the field's e acute).
   void setMetaAsAlt(bool on) { metaAsAlt_ = on; }
+  // The character set typed keys come in: the locale's. UTF-8 by default; a single-byte set
+  // (Latin-1, Latin-9) sends each character beyond ASCII as one byte.
+  void setInputCharset(Charset charset) { inputCharset_ = charset; }
   // While the kitty keyboard protocol is pushed, CSI P is F1; otherwise it is st's Delete.
   void setKittyKeys(bool on) { kittyKeys_ = on; }
   void setAnswerWait(AnswerWait wait) { answerWait_ = wait; }
@@ -105,6 +109,7 @@ class KeyDecoder {
   int escDelayMs_;
   bool altPrefix_;
   bool metaAsAlt_ = false;
+  Charset inputCharset_ = Charset::kUtf8;
   bool kittyKeys_ = false;
   AnswerWait answerWait_ = AnswerWait::kNone;
   std::string pending_;

@@ -175,4 +175,40 @@ GlyphTable::GlyphTable(Charset charset, LineDrawingSet lineDrawing)
   }
 }
 
+std::optional<char32_t> CodePointOfByte(Charset charset, unsigned char byte) {
+  if (byte < 0x80) return byte;
+  switch (charset) {
+    case Charset::kLatin1:
+      return byte;
+    case Charset::kLatin9:
+      // The eight places where Latin-9 differs from Latin-1.
+      switch (byte) {
+        case 0xA4:
+          return U'\u20AC';
+        case 0xA6:
+          return U'\u0160';
+        case 0xA8:
+          return U'\u0161';
+        case 0xB4:
+          return U'\u017D';
+        case 0xB8:
+          return U'\u017E';
+        case 0xBC:
+          return U'\u0152';
+        case 0xBD:
+          return U'\u0153';
+        case 0xBE:
+          return U'\u0178';
+        default:
+          return byte;
+      }
+    case Charset::kCp437:
+      return Cp437ToUnicode(byte);
+    case Charset::kUtf8:
+    case Charset::kAscii:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace vox

@@ -25,6 +25,10 @@ enum class Charset {
 // set the program may meet agrees with.
 Charset CharsetForCodeset(std::string_view codeset);
 
+// The character a byte of 128 or more stands for in a single-byte set, as a terminal set to
+// it sends typed keys; nothing for UTF-8 (whose bytes are read together) and for ASCII.
+std::optional<char32_t> CodePointOfByte(Charset charset, unsigned char byte);
+
 // The terminal's line-drawing set, as terminfo describes it: acsc pairs each VT100 graphic
 // character with the one the terminal takes for it between `on` and `off`; `enable` makes
 // the set available (some terminals keep it in G1).

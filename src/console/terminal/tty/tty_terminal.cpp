@@ -117,6 +117,8 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
   signals_ = std::make_unique<SignalPipe>(restore);
   // No field is open yet: a character with the high bit set is Alt with its key.
   if (inIsTty_) conversation_.decoder().setMetaAsAlt(true);
+  // Keys come in the locale's character set, as the glass is written in it.
+  conversation_.decoder().setInputCharset(CharsetForCodeset(settings.codeset));
   try {
     moveTo(TtyState::kDrawing);
     if (converses()) {

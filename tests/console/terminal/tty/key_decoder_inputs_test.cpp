@@ -215,5 +215,44 @@ TEST(KeyDecoderInputs, APasteWhoseEndNeverComesEndsAtItsLongest) {
   }
 }
 
+// A terminal set to a single-byte locale sends a character beyond ASCII as one byte in that
+// set; read in it, it is the same key as its UTF-8 form.
+TEST(KeyDecoderInputs, KeysInASingleByteSetAreReadInIt) {
+  struct SetCase {
+    const char* name;
+    Charset charset;
+    bool metaAsAlt;
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const std::vector<SetCase> cases = {
+      {"e acute in Latin-1", Charset::kLatin1, false, "\xE9", {C(0x82)}},
+      {"e acute in Latin-9", Charset::kLatin9, false, "\xE9", {C(0x82)}},
+      {"a pound sign in Latin-1", Charset::kLatin1, false, "\xA3", {C(0x9C)}},
+      {"Latin-9's euro sign, which code page 437 lacks", Charset::kLatin9, false, "\xA4", {}},
+      {"Latin-1's currency sign there", Charset::kLatin1, false, "\xA4", {}},
+      {"the meta form of Alt+C with no field open", Charset::kLatin1, true, "\xE3", {X(46)}},
+      {"the meta form in a field: a character code page 437 lacks",
+       Charset::kLatin1,
+       false,
+       "\xE3",
+       {}},
+      {"a byte beyond ASCII in the C locale is no key", Charset::kAscii, false, "\xE9x", {C('x')}},
+      {"the UTF-8 form read as two Latin-1 characters", Charset::kLatin1, false, "\xC3\xA9", {}},
+      {"ESC and a Latin-1 letter: no PC key, and nothing left over",
+       Charset::kLatin1,
+       false,
+       "\x1b\xE9"
+       "a",
+       {C('a')}},
+  };
+  for (const SetCase& c : cases) {
+    KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+    decoder.setInputCharset(c.charset);
+    decoder.setMetaAsAlt(c.metaAsAlt);
+    EXPECT_EQ(Describe(Decode(decoder, c.bytes)), Describe(Keys(c.keys))) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vox::test
