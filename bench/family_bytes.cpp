@@ -6,6 +6,7 @@
 
 #include "byte_floor.hpp"
 #include "console/terminal/tty/ansi_model.hpp"
+#include "console/terminal/tty/families.hpp"
 #include "console/terminal/tty/renderer.hpp"
 #include "console/terminal/tty/repeat_probe.hpp"
 #include "console/terminal/tty/terminfo.hpp"
@@ -45,30 +46,10 @@ const Family kFamilies[] = {
      "xterm-256color",
      {.name = "xterm", .repeatWide = true},
      false},
-    {"TERM=tmux-256color",
-     "tmux-256color",
-     {.name = "tmux", .repeatWide = false, .lineDrawingBlock = true},
-     true},
-    {"TERM=screen (eight colours)",
-     "screen",
-     {.name = "GNU screen",
-      .backgroundErase = false,
-      .eraseChars = false,
-      .repeat = false,
-      .brightColors = false,
-      .lineDrawingBlock = true},
-     true},
-    {"TERM=linux",
-     "linux",
-     {.name = "the Linux console",
-      .eraseTakesBlink = true,
-      .blinkShowsOnBlanks = true,
-      .repeat = false,
-      .brightColors = false,
-      .lineDrawingInG1 = true,
-      .lineDrawingBlock = true,
-      .linuxPalette = true},
-     true},
+    // The multiplexers and the Linux console behave as the terminal model's families do.
+    {"TERM=tmux-256color", "tmux-256color", vox::test::RulesOf("tmux-256color"), true},
+    {"TERM=screen (eight colours)", "screen", vox::test::RulesOf("screen"), true},
+    {"TERM=linux", "linux", vox::test::RulesOf("linux"), true},
 };
 
 constexpr std::chrono::milliseconds kPatience{20000};

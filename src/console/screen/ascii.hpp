@@ -16,4 +16,15 @@ inline std::string UpperAscii(std::string_view text) {
   return out;
 }
 
+// A value from outside (a setting, a name) as it may be shown on a terminal: each control
+// character as "?", so that no value can send the terminal a command. Other bytes stay, so
+// that a folder's UTF-8 name reads as it is.
+inline std::string WithoutControls(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
 }  // namespace vox

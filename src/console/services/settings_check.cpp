@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/screen/ascii.hpp"
 #include "console/terminal/child_process.hpp"
+#include "console/terminal/esc_delay.hpp"
 
 namespace vox {
 namespace {
@@ -13,19 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDrivePrefix = "VOXPREP_DRIVE_";
-constexpr long kLongestEscDelayMs = 10000;
-
-// A value as it can be shown on a terminal: no control character can reach it.
-std::string Shown(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return out;
-}
-
 std::string Refusal(std::string_view entry, std::string_view why) {
-  return Shown(entry) + ": " + std::string(why);
+  return WithoutControls(entry) + ": " + std::string(why);
 }
 
 fs::path FromStart(const fs::path& startFolder, std::string_view value) {
@@ -55,22 +46,15 @@ std::optional<std::string> CheckInterpreter(std::string_view entry, std::string_
   if (value.empty()) return std::nullopt;  // an empty COMSPEC is as good as none
   const fs::path program = FromStart(startFolder, value);
   if (const auto why = ChildProcess::WhyNotStartable(program.string())) {
-    return Refusal(entry, *why == "not a program file" ? "the interpreter is not a program file"
-                                                       : "the interpreter cannot be run: " + *why);
+    if (why->noProgramFile) return Refusal(entry, "the interpreter is not a program file");
+    return Refusal(entry,
+                   std::string("the interpreter cannot be run: ") + std::strerror(why->hostErrno));
   }
   return std::nullopt;
 }
 
 std::optional<std::string> CheckEscDelay(std::string_view entry, std::string_view value) {
-  const std::string text(value);
-  char* end = nullptr;
-  errno = 0;
-  const long ms = std::strtol(text.c_str(), &end, 10);
-  const bool digitsOnly =
-      !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digitsOnly || errno != 0 || *end != '\0' || ms > kLongestEscDelayMs) {
-    return Refusal(entry, "not a number of milliseconds (0 to 10000)");
-  }
+  if (!EscDelayMs(value)) return Refusal(entry, "not a number of milliseconds (0 to 10000)");
   return std::nullopt;
 }
 

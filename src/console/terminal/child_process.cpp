@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -60,12 +59,12 @@ int SpawnError(int hostError) {
 
 }  // namespace
 
-std::optional<std::string> ChildProcess::WhyNotStartable(const std::string& path) {
+std::optional<ChildProcess::NotStartable> ChildProcess::WhyNotStartable(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::string(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return std::string("not a program file");
+  if (stat(path.c_str(), &info) != 0) return NotStartable{false, errno};
+  if (!S_ISREG(info.st_mode)) return NotStartable{true, 0};
   // posix_spawn runs it by this path, with no search: what exec would say, asked first.
-  if (access(path.c_str(), X_OK) != 0) return std::string(std::strerror(errno));
+  if (access(path.c_str(), X_OK) != 0) return NotStartable{false, errno};
   return std::nullopt;
 }
 

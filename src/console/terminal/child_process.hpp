@@ -19,10 +19,14 @@ class ChildProcess {
   // whatever this program does with them. The host's reason when it cannot start becomes its
   // DOS error number here.
   static Started<ChildProcess> Start(const ChildProgram& program, int keyboard);
-  // Why the program at `path` could not be started, in the host's words ("No such file or
-  // directory", "not a program file"); nothing when it can be. Asked before anything runs, so
-  // that a mistyped interpreter is named at once.
-  static std::optional<std::string> WhyNotStartable(const std::string& path);
+  // Why the program at `path` could not be started: it is no ordinary file, or the host's
+  // errno says why not; nothing when it can be. Asked before anything runs, so that a
+  // mistyped interpreter is named at once.
+  struct NotStartable {
+    bool noProgramFile = false;
+    int hostErrno = 0;
+  };
+  static std::optional<NotStartable> WhyNotStartable(const std::string& path);
 
   // Takes on a process that leads its own group, and the read end of its output (-1: none).
   ChildProcess(int process, int output);

@@ -63,6 +63,17 @@ Utf8 ReadUtf8(std::string_view s, char32_t& cp, std::size_t& used) {
   return Utf8::kInvalid;
 }
 
+// A typed character beyond ASCII at the start of `s`, in the set keys come in: in a
+// single-byte set the byte is the whole character.
+Utf8 ReadTyped(Charset charset, std::string_view s, char32_t& cp, std::size_t& used) {
+  if (charset == Charset::kUtf8) return ReadUtf8(s, cp, used);
+  used = 1;
+  const std::optional<char32_t> inSet = CodePointOfByte(charset, static_cast<unsigned char>(s[0]));
+  if (!inSet) return Utf8::kInvalid;
+  cp = *inSet;
+  return Utf8::kCharacter;
+}
+
 // How far a sequence's body (after "ESC [" or "ESC O") reaches: complete with its final byte,
 // not complete yet, or broken by a byte that cannot stand in it (the body before that byte is
 // dropped and decoding goes on at it).
@@ -304,22 +315,17 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
       } else {
         char32_t cp = 0;
         std::size_t length = 0;
-        // In a single-byte set the byte is the whole character: Alt with it is no PC key.
-        if (inputCharset_ != Charset::kUtf8) {
-          used = 2;
-        } else {
-          switch (ReadUtf8(s.substr(1), cp, length)) {
-            case Utf8::kCharacter:
-              used = 1 + length;
-              break;
-            case Utf8::kPrefix:
-              if (!final) return Parse::kIncomplete;
-              used = 1;
-              break;
-            case Utf8::kInvalid:
-              used = 1;
-              break;
-          }
+        switch (ReadTyped(inputCharset_, s.substr(1), cp, length)) {
+          case Utf8::kCharacter:
+            used = 1 + length;
+            break;
+          case Utf8::kPrefix:
+            if (!final) return Parse::kIncomplete;
+            used = 1;
+            break;
+          case Utf8::kInvalid:
+            used = 1;
+            break;
         }
       }
     }
@@ -333,14 +339,7 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
     // Bytes that are no character are dropped one at a time, so that what follows a broken
     // sequence is read as it would be without it.
     char32_t cp = 0;
-    Utf8 read = Utf8::kInvalid;
-    if (inputCharset_ == Charset::kUtf8) {
-      read = ReadUtf8(s, cp, used);
-    } else if (const std::optional<char32_t> inSet = CodePointOfByte(inputCharset_, first)) {
-      cp = *inSet;
-      read = Utf8::kCharacter;
-    }
-    switch (read) {
+    switch (ReadTyped(inputCharset_, s, cp, used)) {
       case Utf8::kCharacter:
         if (metaAsAlt_ && cp >= 0x80 && cp <= 0xFF) {
           // The 8-bit meta form: the key's character with bit 7 set.

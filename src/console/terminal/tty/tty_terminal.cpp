@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "console/pictures/screen_text.hpp"
+#include "console/screen/ascii.hpp"
 #include "console/screen/errors.hpp"
+#include "console/terminal/esc_delay.hpp"
 #include "console/terminal/tty/input_modes.hpp"
 #include "console/terminal/tty/too_small_notice.hpp"
 
@@ -65,22 +67,14 @@ TtyTerminal::Settings TtyTerminal::FromEnvironment() {
   // A terminal across a network may deliver a sequence in pieces.
   if (std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY")) settings.escDelayMs = 100;
   if (const char* delay = std::getenv("ESCDELAY")) {
-    char* end = nullptr;
-    const long ms = std::strtol(delay, &end, 10);
-    if (end != delay && *end == '\0' && ms >= 0 && ms <= 10000) {
-      settings.escDelayMs = static_cast<int>(ms);
-    }
+    if (const std::optional<int> ms = EscDelayMs(delay)) settings.escDelayMs = *ms;
   }
   return settings;
 }
 
 std::optional<std::string> TtyTerminal::RefusalOf(const Settings& settings) {
   if (!PaletteFromSetting(settings.paletteSetting.c_str())) {
-    std::string shown = settings.paletteSetting;
-    for (char& c : shown) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return "VOXPREP_PALETTE=" + shown +
+    return "VOXPREP_PALETTE=" + WithoutControls(settings.paletteSetting) +
            ": not a palette (vga, or empty for the terminal's own colours)";
   }
   return RefusalFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()));

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <ostream>
+#include <stdexcept>
+#include <string_view>
 
 #include "console/terminal/tty/ansi_model.hpp"
 #include "console/terminal/tty/repeat_probe.hpp"
@@ -57,6 +59,14 @@ inline constexpr std::array<Family, 7> kFamilies = {{
       .repeat = false,
       .absoluteColumnRow = false}},
 }};
+
+// The rules of the first family with this TERM, for code that names a family by its TERM.
+constexpr const TerminalRules& RulesOf(std::string_view term) {
+  for (const Family& family : kFamilies) {
+    if (std::string_view(family.term) == term) return family.rules;
+  }
+  throw std::invalid_argument("no family has this TERM");
+}
 
 // The features the program uses on a terminal with these rules: those of its TERM, with what
 // the terminal answers to the repeat probe.
