@@ -2,7 +2,7 @@
 and a terminal whose entry cannot place the cursor are refused with a line that says what to
 set (status 2, nothing drawn); under the C locale every byte is ASCII and the frames come from
 the terminal's line-drawing set; under a Latin-1 locale (where the host has one) accented
-letters go as Latin-1 bytes.
+letters go as Latin-1 bytes, and come as them in a bracketed paste.
 
 Needs the start-up to call RefusalFor and to give the renderer the locale's codeset, and the
 repeat probe to ask about glyphs of several bytes only under UTF-8."""
@@ -67,7 +67,8 @@ class RefusalAndLocaleTest(unittest.TestCase):
         self.assertEqual([b for b in run.output if b >= 0x80], [])
         self.assertIn(b"\x1b(0", run.output)
 
-    def test_a_latin1_locale_gets_latin1(self):
+    def start_latin1(self):
+        """The program in a Latin-1 locale, at its first screen."""
         scratch = tempfile.mkdtemp(prefix="voxprep-locale-")
         self.addCleanup(shutil.rmtree, scratch, True)
         name, path = latin1_locale(scratch)
@@ -76,11 +77,39 @@ class RefusalAndLocaleTest(unittest.TestCase):
         extra = {"LOCPATH": path} if path else {}
         run = self.start(environment("xterm-256color", LANG=name, LC_ALL=name, **extra))
         self.assertTrue(run.read_until(shows_first_screen), run.output[-300:])
+        return run
+
+    def test_a_latin1_locale_gets_latin1(self):
+        run = self.start_latin1()
         run.send(b"\x1b")
         self.assertEqual(run.status(), 0)
         # No UTF-8 (whose continuation bytes are Latin-1's C1 controls), the probes included.
         self.assertEqual([b for b in run.output if 0x80 <= b < 0xA0], [])
         self.assertIn(b"\x1b(0", run.output)
+
+    def test_text_pasted_in_latin1_lands_in_code_page_437(self):
+        run = self.start_latin1()
+
+        def send_and_wait(keys, shown):
+            seen = len(run.output)
+            run.send(keys)
+            self.assertTrue(run.read_until(lambda output: shown in output[seen:]),
+                            run.output[-300:])
+
+        # Introduction and the port, baud rate, parity, data and stop bits: the initialization
+        # string's field, where "e acute, E acute" is pasted as Latin-1's two bytes with a line
+        # end between them; the field shows them in the locale's set.
+        send_and_wait(b"\r" * 6, b"INITIALIZATION STRING IS:")
+        send_and_wait(b"\x1b[200~\xe9\r\n\xc9\x1b[201~", b"\xe9\xc9")
+        # The rest of the modem and miscellaneous prompts; ESC leaves the colour screen; the
+        # path, and ESC at Data Write's key line ends the run.
+        send_and_wait(b"\r" * 4, b"Message Text")
+        send_and_wait(b"\x1b", b"Data Write")
+        send_and_wait(b"C:\\COMMS\r", b"Press any key")
+        with open(os.path.join(run.folder, "COMMS", "VOXRUN.CFG"), "rb") as f:
+            self.assertEqual(f.read().split(b"\r\n")[5], b"ATDP\x82\x90")
+        run.send(b"\x1b")
+        self.assertEqual(run.status(), 0)
 
 
 if __name__ == "__main__":

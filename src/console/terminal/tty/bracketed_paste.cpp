@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/screen/cp437.hpp"
+#include "console/terminal/tty/typed_character.hpp"
 
 namespace vox {
 namespace {
@@ -37,22 +38,25 @@ BracketedPaste::Taken BracketedPaste::take(std::string_view s, bool final) {
   return {text, final};
 }
 
-std::string BracketedPaste::finish() {
-  std::string text = PastedCharacters(bytes_);
+std::string BracketedPaste::finish(Charset charset) {
+  std::string text = PastedCharacters(bytes_, charset);
   bytes_.clear();
   return text;
 }
 
-std::string PastedCharacters(std::string_view utf8) {
+std::string PastedCharacters(std::string_view bytes, Charset charset) {
   std::string text;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> cp = NextCodePoint(utf8, at);
-    if (!cp) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    char32_t cp = 0;
+    std::size_t used = 0;
+    // The paste is whole: a character its end cuts short is no character.
+    if (ReadTyped(charset, bytes.substr(at), cp, used) != TypedRead::kCharacter) {
       ++at;  // no character: dropped byte by byte, as typed
       continue;
     }
-    if (*cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) continue;
-    const std::optional<std::uint8_t> code = UnicodeToCp437(*cp);
+    at += used;
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
+    const std::optional<std::uint8_t> code = UnicodeToCp437(cp);
     if (code && *code >= 0x20 && *code != 0x7F) text += static_cast<char>(*code);
   }
   return text;

@@ -4,6 +4,7 @@
 #include "console/terminal/tty/bracketed_paste.hpp"
 #include "console/terminal/tty/reported_keys.hpp"
 #include "console/terminal/tty/sequence_keys.hpp"
+#include "console/terminal/tty/typed_character.hpp"
 
 namespace vox {
 namespace {
@@ -25,53 +26,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFinalByte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b >= 0x40 && b <= 0x7E;
-}
-
-// Length of the UTF-8 sequence a lead byte starts, or 0 for a byte that cannot lead one.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// What the bytes at the start of `s` hold, read by the same strict reader as host names: a
-// well-formed character, the first bytes of one that a later read may complete, or bytes that
-// are no character (an overlong form, a surrogate, a stray continuation byte).
-enum class Utf8 { kCharacter, kPrefix, kInvalid };
-Utf8 ReadUtf8(std::string_view s, char32_t& cp, std::size_t& used) {
-  const std::size_t length = Utf8Length(static_cast<unsigned char>(s[0]));
-  if (length == 0) return Utf8::kInvalid;
-  if (s.size() >= length) {
-    std::size_t at = 0;
-    const std::optional<char32_t> read = NextCodePoint(s, at);
-    if (!read) return Utf8::kInvalid;
-    cp = *read;
-    used = at;
-    return Utf8::kCharacter;
-  }
-  // Cut short: it can still become a character when its lowest or its highest completion is
-  // one. The code points that share a prefix form one range, and the code points the reader
-  // refuses (overlong forms below, surrogates and those above U+10FFFF) are ranges too, so a
-  // prefix whose both ends are refused can only end refused.
-  for (const char fill : {'\x80', '\xBF'}) {
-    std::string whole(s);
-    whole.append(length - s.size(), fill);
-    std::size_t at = 0;
-    if (NextCodePoint(whole, at)) return Utf8::kPrefix;
-  }
-  return Utf8::kInvalid;
-}
-
-// A typed character beyond ASCII at the start of `s`, in the set keys come in: in a
-// single-byte set the byte is the whole character.
-Utf8 ReadTyped(Charset charset, std::string_view s, char32_t& cp, std::size_t& used) {
-  if (charset == Charset::kUtf8) return ReadUtf8(s, cp, used);
-  used = 1;
-  const std::optional<char32_t> inSet = CodePointOfByte(charset, static_cast<unsigned char>(s[0]));
-  if (!inSet) return Utf8::kInvalid;
-  cp = *inSet;
-  return Utf8::kCharacter;
 }
 
 // How far a sequence's body (after "ESC [" or "ESC O") reaches: complete with its final byte,
@@ -221,7 +175,7 @@ KeyDecoder::Parse KeyDecoder::parsePaste(bool final, std::vector<Input>& out) {
   pending_.erase(0, taken.used);
   if (!taken.ended) return pending_.empty() ? Parse::kDone : Parse::kIncomplete;
   inPaste_ = false;
-  std::string text = paste_.finish();
+  std::string text = paste_.finish(inputCharset_);
   if (!text.empty()) out.push_back(Input{Input::Kind::kPaste, false, Key{}, std::move(text)});
   return Parse::kDone;
 }
@@ -316,14 +270,14 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
         char32_t cp = 0;
         std::size_t length = 0;
         switch (ReadTyped(inputCharset_, s.substr(1), cp, length)) {
-          case Utf8::kCharacter:
+          case TypedRead::kCharacter:
             used = 1 + length;
             break;
-          case Utf8::kPrefix:
+          case TypedRead::kPrefix:
             if (!final) return Parse::kIncomplete;
             used = 1;
             break;
-          case Utf8::kInvalid:
+          case TypedRead::kInvalid:
             used = 1;
             break;
         }
@@ -340,7 +294,7 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
     // sequence is read as it would be without it.
     char32_t cp = 0;
     switch (ReadTyped(inputCharset_, s, cp, used)) {
-      case Utf8::kCharacter:
+      case TypedRead::kCharacter:
         if (metaAsAlt_ && cp >= 0x80 && cp <= 0xFF) {
           // The 8-bit meta form: the key's character with bit 7 set.
           if (const std::optional<Key> key = AltKey(static_cast<char>(cp - 0x80))) {
@@ -350,11 +304,11 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final, std::vector<Input>& out) {
         }
         if (auto code = UnicodeToCp437(cp)) out.push_back(Input::OfKey(Key::Char(*code)));
         break;
-      case Utf8::kPrefix:
+      case TypedRead::kPrefix:
         if (!final) return Parse::kIncomplete;
         used = 1;
         break;
-      case Utf8::kInvalid:
+      case TypedRead::kInvalid:
         used = 1;
         break;
     }

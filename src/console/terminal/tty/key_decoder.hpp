@@ -87,8 +87,8 @@ class KeyDecoder {
   // field it stays the character it is (U+00E3 is not in code page 437, so it is no key
   // there, while U+00E9 is the field's e acute).
   void setMetaAsAlt(bool on) { metaAsAlt_ = on; }
-  // The character set typed keys come in: the locale's. UTF-8 by default; a single-byte set
-  // (Latin-1, Latin-9) sends each character beyond ASCII as one byte.
+  // The character set typed keys and pasted text come in: the locale's. UTF-8 by default; a
+  // single-byte set (Latin-1, Latin-9) sends each character beyond ASCII as one byte.
   void setInputCharset(Charset charset) { inputCharset_ = charset; }
   // While the kitty keyboard protocol is pushed, CSI P is F1; otherwise it is st's Delete.
   void setKittyKeys(bool on) { kittyKeys_ = on; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/terminal/tty/decoded_inputs.hpp"
@@ -170,18 +171,29 @@ TEST(KeyDecoderInputs, APasteIsOneInputOfItsCharacters) {
 }
 
 TEST(KeyDecoderInputs, APasteSplitOverManyReadsIsStillOne) {
-  const std::string bytes = "k\x1b[200~C:\\CAF\xC3\x89\r\n\x1b[201~\x1b[A";
+  // The same keys and paste as each set sends them: E acute is two bytes in UTF-8, one in the
+  // others.
+  const std::vector<std::pair<Charset, std::string>> sent = {
+      {Charset::kUtf8, "k\x1b[200~C:\\CAF\xC3\x89\r\n\x1b[201~\x1b[A"},
+      {Charset::kLatin1, "k\x1b[200~C:\\CAF\xC9\r\n\x1b[201~\x1b[A"},
+      {Charset::kLatin9, "k\x1b[200~C:\\CAF\xC9\r\n\x1b[201~\x1b[A"},
+      {Charset::kCp437, "k\x1b[200~C:\\CAF\x90\r\n\x1b[201~\x1b[A"},
+  };
   const std::string expected =
       Describe({Input::OfKey(C('k')), Pasted("C:\\CAF\x90"), Input::OfKey(X(72))});
-  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-    for (std::size_t cut2 = cut; cut2 < bytes.size(); ++cut2) {
-      KeyDecoder decoder(KeyProfile::kXterm, kDelay);
-      std::vector<Input> inputs;
-      decoder.feed(bytes.substr(0, cut), 0, inputs);
-      decoder.feed(bytes.substr(cut, cut2 - cut), 0, inputs);
-      decoder.feed(bytes.substr(cut2), 0, inputs);
-      decoder.expire(kDelay, inputs);
-      EXPECT_EQ(Describe(inputs), expected) << "cut at " << cut << " and " << cut2;
+  for (const auto& [charset, bytes] : sent) {
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      for (std::size_t cut2 = cut; cut2 < bytes.size(); ++cut2) {
+        KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+        decoder.setInputCharset(charset);
+        std::vector<Input> inputs;
+        decoder.feed(bytes.substr(0, cut), 0, inputs);
+        decoder.feed(bytes.substr(cut, cut2 - cut), 0, inputs);
+        decoder.feed(bytes.substr(cut2), 0, inputs);
+        decoder.expire(kDelay, inputs);
+        EXPECT_EQ(Describe(inputs), expected)
+            << "set " << static_cast<int>(charset) << ", cut at " << cut << " and " << cut2;
+      }
     }
   }
   // Once begun, a paste waits for its end however long the reads take.
@@ -212,6 +224,44 @@ TEST(KeyDecoderInputs, APasteWhoseEndNeverComesEndsAtItsLongest) {
     // What follows is typed again.
     EXPECT_EQ(inputs[1], Input::OfKey(C(13)));
     EXPECT_EQ(inputs[2], Input::OfKey(C('z')));
+  }
+}
+
+// A terminal pastes in the set it types in, so a paste's bytes are read as typed keys are;
+// what code page 437 lacks, and what would act as a key, is dropped in every set.
+TEST(KeyDecoderInputs, APasteIsReadInTheSetKeysComeIn) {
+  struct SetCase {
+    const char* name;
+    Charset charset;
+    std::string pasted;
+    std::string field;
+  };
+  const std::vector<SetCase> cases = {
+      {"e acute in UTF-8", Charset::kUtf8, "caf\xC3\xA9", "caf\x82"},
+      {"e acute in Latin-1", Charset::kLatin1, "caf\xE9", "caf\x82"},
+      {"e acute in Latin-9", Charset::kLatin9, "caf\xE9", "caf\x82"},
+      {"e acute in code page 437", Charset::kCp437, "caf\x82", "caf\x82"},
+      {"a pound sign in Latin-1", Charset::kLatin1, "5\xA3", "5\x9C"},
+      {"one half in Latin-1", Charset::kLatin1, "1\xBD", "1\xAB"},
+      {"the same byte is Latin-9's oe, which code page 437 lacks", Charset::kLatin9, "1\xBD", "1"},
+      {"Latin-9's euro sign, which code page 437 lacks", Charset::kLatin9, "5\xA4", "5"},
+      {"the UTF-8 form in Latin-1: two characters code page 437 lacks", Charset::kLatin1,
+       "a\xC3\xA9z", "az"},
+      {"a Latin-1 byte in UTF-8 is no character", Charset::kUtf8, "a\xE9z", "az"},
+      {"Latin-1's C1 controls dropped", Charset::kLatin1, "a\x85z", "az"},
+      {"in code page 437 the same byte is a grave", Charset::kCp437, "a\x85z", "a\x85z"},
+      {"lines and corners in code page 437", Charset::kCp437, "\xC9\xCD\xBB", "\xC9\xCD\xBB"},
+      {"line ends and tabs dropped in a single-byte set", Charset::kLatin9, "one\r\ntwo\tthree\n",
+       "onetwothree"},
+      {"the pilcrow is code 20, a key: dropped", Charset::kLatin1, "a\xB6z", "az"},
+      {"a byte beyond ASCII in the C locale is no character", Charset::kAscii, "a\xE9z", "az"},
+  };
+  for (const SetCase& c : cases) {
+    KeyDecoder decoder(KeyProfile::kXterm, kDelay);
+    decoder.setInputCharset(c.charset);
+    EXPECT_EQ(Describe(Decode(decoder, "\x1b[200~" + c.pasted + "\x1b[201~")),
+              Describe({Pasted(c.field)}))
+        << c.name;
   }
 }
 
