@@ -8,8 +8,8 @@
 #include "console/terminal/tty/ansi_model.hpp"
 #include "console/terminal/tty/families.hpp"
 #include "console/terminal/tty/renderer.hpp"
-#include "console/terminal/tty/repeat_probe.hpp"
 #include "console/terminal/tty/terminfo.hpp"
+#include "program_start.hpp"
 #include "pty_process.hpp"
 #include "walk_bytes.hpp"
 
@@ -19,37 +19,37 @@ namespace {
 using vox::test::TerminalRules;
 using vox::test::WalkFrame;
 
-// The families of the report: how VOXPREP sees each (its TERM, and whether the terminal
-// answers the repeat probe) and how it behaves (the model's rules).
+// The families of the report: how VOXPREP sees each (its TERM, and when the terminal answers
+// its questions) and how it behaves (the model's rules).
 struct Family {
   const char* name;
   const char* term;
   TerminalRules rules;
-  bool answers;
-  // The answers are awaited before the first frame, as they will be once start-up waits for
-  // them; today the first frame goes out before.
-  bool answersFirst = false;
+  Answering answering;
 };
 
 const Family kFamilies[] = {
-    {"xterm, answers queries, REP", "xterm-256color", {.name = "xterm", .repeatWide = true}, true},
-    {"xterm, answers queries, REP, the answers awaited before the first screen",
+    {"xterm, answers queries, REP",
      "xterm-256color",
      {.name = "xterm", .repeatWide = true},
-     true,
-     true},
+     Answering::kInTime},
+    {"xterm, the answers after the first screen (a link slower than the wait)",
+     "xterm-256color",
+     {.name = "xterm", .repeatWide = true},
+     Answering::kLate},
     {"xterm-256color, REP of one-byte glyphs only (tmux-like)",
      "xterm-256color",
      {.name = "xterm repeating one-byte glyphs", .repeatWide = false},
-     true},
+     Answering::kInTime},
     {"xterm-256color, never answers",
      "xterm-256color",
      {.name = "xterm", .repeatWide = true},
-     false},
+     Answering::kNever},
     // The multiplexers and the Linux console behave as the terminal model's families do.
-    {"TERM=tmux-256color", "tmux-256color", vox::test::RulesOf("tmux-256color"), true},
-    {"TERM=screen (eight colours)", "screen", vox::test::RulesOf("screen"), true},
-    {"TERM=linux", "linux", vox::test::RulesOf("linux"), true},
+    {"TERM=tmux-256color", "tmux-256color", vox::test::RulesOf("tmux-256color"),
+     Answering::kInTime},
+    {"TERM=screen (eight colours)", "screen", vox::test::RulesOf("screen"), Answering::kInTime},
+    {"TERM=linux", "linux", vox::test::RulesOf("linux"), Answering::kInTime},
 };
 
 constexpr std::chrono::milliseconds kPatience{20000};
@@ -77,30 +77,20 @@ FamilyBytes Measure(const Family& family, const std::string& peerProgram,
   result.name = family.name;
   result.term = family.term;
 
-  // As the program draws: the repeat probe before the first frame, its answer read while it
-  // waits after that frame.
-  const auto entry = vox::ReadTerminfo(family.term, vox::TerminfoFolders());
-  vox::Renderer renderer = vox::RendererFor(family.term, entry, "UTF-8", vox::Palette::kTerminals);
-  std::string start = renderer.begin();
-  if (renderer.features().repeatListed) start += vox::RepeatProbe();
-  vox::test::AnsiModel terminal(vox::kScreenColumns, vox::kScreenRows, family.rules);
-  terminal.feed(start);
-  std::string answers = family.answers ? terminal.takeAnswers() : std::string();
-  vox::RepeatAnswer answer;
-  const bool answered = answer.take(answers);
+  // As the program draws: its questions, and the frames with what their answers told.
+  ProgramStart start = StartOn(family.term, family.rules, family.answering);
   std::vector<std::string> ours;
-  if (family.answersFirst && answered) renderer.learnRepeat(answer);
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    ours.push_back(renderer.frame(frames[i].screen));
-    if (i == 0 && answered) renderer.learnRepeat(answer);
+    ours.push_back(start.renderer.frame(frames[i].screen));
+    if (i == 0) Learn(start.renderer, start.late);
   }
-  result.oursStart = start.size();
+  result.oursStart = start.bytes.size();
   for (const std::string& bytes : ours) result.ours.push_back(bytes.size());
-  result.oursCheck = CheckThroughModel(family.rules, frames, start, ours);
+  result.oursCheck = CheckThroughModel(family.rules, frames, start.bytes, ours);
 
   // The floor, with what the terminal was found to have.
   const auto began = std::chrono::steady_clock::now();
-  const ByteFloor floor(FloorTerminalFor(renderer.features()), vox::kScreenColumns,
+  const ByteFloor floor(FloorTerminalFor(start.renderer.features()), vox::kScreenColumns,
                         vox::kScreenRows);
   ByteFloor::Glass glass = floor.unknown();
   for (const WalkFrame& frame : frames) {

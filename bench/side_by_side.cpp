@@ -16,37 +16,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "console/screen/cp437.hpp"
 #include "console/terminal/tty/ansi_model.hpp"
-#include "console/terminal/tty/renderer.hpp"
-#include "console/terminal/tty/repeat_probe.hpp"
-#include "console/terminal/tty/terminfo.hpp"
 #include "console/terminal/tty/typical_walk.hpp"
 #include "family_bytes.hpp"
-#include "peer_frames.hpp"
-#include "pty_process.hpp"
+#include "idle_screens.hpp"
+#include "timed_runs.hpp"
 #include "walk_bytes.hpp"
 
 namespace {
 
-using std::chrono::milliseconds;
-using voxbench::Clock;
-using voxbench::CutAtMarks;
-using voxbench::Marks;
+using voxbench::Idle;
 using voxbench::PeerFile;
-using voxbench::PtyProcess;
 using voxbench::Scratch;
 using voxbench::ScreenName;
-
-constexpr const char* kTerm = "xterm-256color";
-constexpr milliseconds kPatience{10000};
+using voxbench::Timing;
+using voxbench::Walk;
 
 struct Options {
   std::string voxprep, voxpick, peer;
@@ -56,32 +43,6 @@ struct Options {
   bool everyStep = false;  // each family's steps in the report
 };
 
-std::vector<std::string> Environment() {
-  std::vector<std::string> env = {std::string("TERM=") + kTerm, "LANG=C.UTF-8",
-                                  "PATH=/usr/bin:/bin"};
-  if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
-  return env;
-}
-
-// A model of xterm, which repeats glyphs of several bytes.
-vox::test::AnsiModel Xterm() {
-  vox::test::TerminalRules rules;
-  rules.repeatWide = true;
-  return vox::test::AnsiModel(vox::kScreenColumns, vox::kScreenRows, rules);
-}
-
-// A program on a pseudo-terminal that answers its questions as xterm would.
-struct OnXterm : PtyProcess {
-  OnXterm(const std::vector<std::string>& argv, const std::string& folder)
-      : PtyProcess(argv, folder, Environment()) {
-    auto terminal = std::make_shared<vox::test::AnsiModel>(Xterm());
-    answerWith([terminal](std::string_view bytes) {
-      terminal->feed(bytes);
-      return terminal->takeAnswers();
-    });
-  }
-};
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -89,12 +50,12 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 // Replays frames' bytes into a model of xterm; the first frame that does not show right.
 std::string CheckThroughModel(const std::vector<vox::test::WalkFrame>& frames,
-                              const std::vector<std::string>& bytes) {
-  vox::test::AnsiModel model = Xterm();
+                              const std::string& start, const std::vector<std::string>& bytes) {
+  vox::test::AnsiModel model(vox::kScreenColumns, vox::kScreenRows,
+                             {.name = "xterm", .repeatWide = true});
+  model.feed(start);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     model.feed(bytes[i]);
     if (const auto wrong = DifferenceFrom(model, frames[i].screen)) {
@@ -103,197 +64,6 @@ std::string CheckThroughModel(const std::vector<vox::test::WalkFrame>& frames,
     if (!model.faults().empty()) return "frame " + std::to_string(i) + ": " + model.faults()[0];
   }
   return "every cell of every frame";
-}
-
-struct Walk {
-  std::vector<std::string> keys;
-  std::vector<vox::test::WalkFrame> frames;
-  std::vector<std::string> ours;  // each frame's bytes; the first with what comes before it
-  std::vector<std::string> peer;
-  // Bytes and frames expected once k keys are taken: index k.
-  std::vector<std::size_t> oursBy, framesBy;
-};
-
-Walk Record(const Options& options) {
-  Walk walk;
-  walk.keys = vox::test::TypicalWalkKeys();
-  {
-    Scratch folder;
-    walk.frames = vox::test::RecordWalk(walk.keys, folder.path);
-  }
-  // As the program draws on xterm: the repeat probe before the first frame, whose answer it
-  // reads while it waits after that frame.
-  vox::Renderer renderer(vox::FeaturesFor(kTerm, vox::ReadTerminfo(kTerm, vox::TerminfoFolders())));
-  std::string before = renderer.begin();
-  if (renderer.features().repeatListed) before += vox::RepeatProbe();
-  vox::test::AnsiModel xterm = Xterm();
-  xterm.feed(before);
-  std::string answers = xterm.takeAnswers();
-  vox::RepeatAnswer answer;
-  answer.take(answers);
-  for (const auto& frame : walk.frames) {
-    walk.ours.push_back(before + renderer.frame(frame.screen));
-    before.clear();
-    renderer.learnRepeat(answer);
-  }
-  walk.oursBy.assign(walk.keys.size() + 1, 0);
-  walk.framesBy.assign(walk.keys.size() + 1, 0);
-  for (std::size_t i = 0; i < walk.frames.size(); ++i) {
-    for (std::size_t k = static_cast<std::size_t>(walk.frames[i].keysTaken); k <= walk.keys.size();
-         ++k) {
-      walk.oursBy[k] += walk.ours[i].size();
-      walk.framesBy[k] += 1;
-    }
-  }
-
-  Scratch folder;
-  const std::string file = PeerFile(folder, walk.frames);
-  OnXterm peer({options.peer, file}, folder.path.string());
-  peer.readUntil([&](const std::string& out) { return Marks(out) >= walk.frames.size(); },
-                 kPatience);
-  walk.peer = CutAtMarks(peer.output());
-  peer.wait(kPatience);
-  return walk;
-}
-
-struct Timing {
-  std::vector<double> keyMs, startMs;
-  long peakKb = 0;
-  std::string fault;
-};
-
-bool IsLoneEsc(const std::string& key) { return key == "\x1b"; }
-
-// The real VOXPREP through the walk, key by key, each key sent once the screen before it is
-// complete; its bytes must be those recorded.
-void TimeVoxprep(const Options& options, const Walk& walk, Timing& timing) {
-  std::string expected;
-  for (const std::string& bytes : walk.ours) expected += bytes;
-  Scratch folder;
-  OnXterm run({options.voxprep}, folder.path.string());
-  auto have = [&](std::size_t count) {
-    return [count](const std::string& out) { return out.size() >= count; };
-  };
-  if (!run.readUntil(have(walk.oursBy[0]), kPatience)) {
-    timing.fault = "the first screen did not come";
-    return;
-  }
-  for (std::size_t k = 0; k < walk.keys.size(); ++k) {
-    if (k + 1 == walk.keys.size())
-      timing.peakKb = std::max(timing.peakKb, voxbench::PeakMemoryKb(run.pid()));
-    const Clock::time_point sent = Clock::now();
-    run.send(walk.keys[k]);
-    const std::size_t want = walk.oursBy[k + 1];
-    if (want == walk.oursBy[k]) continue;  // nothing to repaint
-    if (!run.readUntil(have(want), kPatience)) {
-      timing.fault = "key " + std::to_string(k) + ": the screen did not come";
-      return;
-    }
-    if (!IsLoneEsc(walk.keys[k])) timing.keyMs.push_back(Ms(run.lastByte() - sent));
-  }
-  run.wait(kPatience);
-  if (run.output().compare(0, expected.size(), expected) != 0) {
-    timing.fault = "its bytes differ from the recorded frames";
-  }
-}
-
-void TimePeer(const Options& options, const Walk& walk, Timing& timing) {
-  Scratch folder;
-  const std::string file = PeerFile(folder, walk.frames);
-  OnXterm run({options.peer, file, "--keys"}, folder.path.string());
-  auto marks = [](std::size_t count) {
-    return [count](const std::string& out) { return Marks(out) >= count; };
-  };
-  if (!run.readUntil(marks(walk.framesBy[0]), kPatience)) {
-    timing.fault = "the peer's first screen did not come";
-    return;
-  }
-  for (std::size_t k = 0; k < walk.keys.size(); ++k) {
-    if (walk.framesBy[k + 1] == walk.framesBy[k]) continue;  // no frame followed this key
-    const Clock::time_point sent = Clock::now();
-    run.send("x");
-    if (!run.readUntil(marks(walk.framesBy[k + 1]), kPatience)) {
-      timing.fault = "the peer stopped";
-      return;
-    }
-    if (!IsLoneEsc(walk.keys[k])) timing.keyMs.push_back(Ms(run.lastByte() - sent));
-  }
-  timing.peakKb = std::max(timing.peakKb, voxbench::PeakMemoryKb(run.pid()));
-  run.send("x");
-  run.wait(kPatience);
-}
-
-// One start-up alone: from just before the fork to the last byte of the first screen.
-void TimeStartUp(const std::vector<std::string>& argv, std::size_t firstScreenBytes, bool byMark,
-                 Timing& timing) {
-  Scratch folder;
-  OnXterm run(argv, folder.path.string());
-  const bool shown = run.readUntil(
-      [&](const std::string& out) {
-        return byMark ? Marks(out) >= 1 : out.size() >= firstScreenBytes;
-      },
-      kPatience);
-  if (shown) timing.startMs.push_back(Ms(run.lastByte() - run.started()));
-}
-
-struct Idle {
-  std::string screen;
-  long switches;
-  double cpuMs;
-};
-
-Idle MeasureIdle(const std::string& screen, pid_t pid, double seconds) {
-  std::this_thread::sleep_for(milliseconds(200));
-  const long switches = voxbench::VoluntarySwitches(pid);
-  const double cpu = voxbench::ProcessorSeconds(pid);
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  return {screen, voxbench::VoluntarySwitches(pid) - switches,
-          (voxbench::ProcessorSeconds(pid) - cpu) * 1000};
-}
-
-std::vector<Idle> IdleScreens(const Options& options, const Walk& walk) {
-  // Where the typical run waits, by the number of keys taken.
-  const std::map<std::size_t, std::string> waits = {
-      {0, "Introduction: a key"},
-      {1, "Modem Installation: the port (rotation)"},
-      {7, "Modem Installation: initialization string (field)"},
-      {11, "colour screen (PollKey loop)"},
-      {15, "colour picker (PollKey loop)"},
-      {20, "Data Write: installation path (field)"},
-      {29, "Data Write: a key"},
-      {30, "File Transfer: a key"},
-      {31, "Final Message: a key"},
-  };
-  std::vector<Idle> result;
-  {
-    Scratch folder;
-    OnXterm run({options.voxprep}, folder.path.string());
-    for (std::size_t k = 0; k < walk.keys.size(); ++k) {
-      const std::size_t want = walk.oursBy[k];
-      run.readUntil([want](const std::string& out) { return out.size() >= want; }, kPatience);
-      if (const auto wait = waits.find(k); wait != waits.end()) {
-        result.push_back(MeasureIdle(wait->second, run.pid(), options.idleSeconds));
-      }
-      run.send(walk.keys[k]);
-    }
-    run.wait(kPatience);
-  }
-  {
-    Scratch folder;
-    OnXterm run({options.voxpick}, folder.path.string());
-    run.readUntilQuiet(milliseconds(500));
-    result.push_back(
-        MeasureIdle("VOXPICK file picker (PollKey loop)", run.pid(), options.idleSeconds));
-  }
-  return result;
-}
-
-Idle IdlePeer(const Options& options, const Walk& walk) {
-  Scratch folder;
-  const std::string file = PeerFile(folder, walk.frames);
-  OnXterm run({options.peer, file, "--keys"}, folder.path.string());
-  run.readUntil([](const std::string& out) { return Marks(out) >= 1; }, kPatience);
-  return MeasureIdle("ncurses peer in getch", run.pid(), options.idleSeconds);
 }
 
 std::string Machine() {
@@ -364,21 +134,22 @@ void Report(const Options& options, const Walk& walk, const Timing& ours, const 
             const std::vector<Idle>& idle, const Idle& peerIdle) {
   std::printf("Machine: %s\n", Machine().c_str());
   std::printf("Peer: %s, one refresh a frame. TERM=%s, 80x25 pseudo-terminals.\n",
-              PeerVersion(options).c_str(), kTerm);
+              PeerVersion(options).c_str(), voxbench::kTimedTerm);
   std::printf("Typical run: %zu keys, %zu frames.\n", walk.keys.size(), walk.frames.size());
   std::printf("Read back through the terminal model: VOXPREP %s; ncurses %s.\n",
-              CheckThroughModel(walk.frames, walk.ours).c_str(),
-              CheckThroughModel(walk.frames, walk.peer).c_str());
+              CheckThroughModel(walk.frames, walk.start, walk.ours).c_str(),
+              CheckThroughModel(walk.frames, "", walk.peer).c_str());
   if (!ours.fault.empty()) std::printf("VOXPREP run: %s\n", ours.fault.c_str());
   if (!peer.fault.empty()) std::printf("peer run: %s\n", peer.fault.c_str());
   std::printf("\n| figure | VOXPREP | ncurses | ratio |\n|---|---|---|---|\n");
   std::size_t oursTotal = 0, peerTotal = 0;
   for (std::size_t i = 0; i < walk.frames.size(); ++i) {
-    oursTotal += walk.ours[i].size();
+    oursTotal += walk.ours[i].size() + (i == 0 ? walk.start.size() : 0);
     peerTotal += i < walk.peer.size() ? walk.peer[i].size() : 0;
   }
   BytesRow("bytes, whole run", oursTotal, peerTotal);
-  BytesRow("first screen", walk.ours[0].size(), walk.peer.empty() ? 0 : walk.peer[0].size());
+  BytesRow("first screen, with what comes before it", walk.start.size() + walk.ours[0].size(),
+           walk.peer.empty() ? 0 : walk.peer[0].size());
   double worst = 0;
   for (std::size_t i = 1; i < walk.frames.size() && i < walk.peer.size(); ++i) {
     // A new screen: every screen of the run opens over the whole of the last one.
@@ -405,6 +176,7 @@ void Report(const Options& options, const Walk& walk, const Timing& ours, const 
       Grouped(static_cast<std::size_t>(peer.peakKb)) + " kB",
       Ratio(static_cast<double>(ours.peakKb), static_cast<double>(peer.peakKb)));
 
+  if (idle.empty()) return;  // the timed runs went wrong
   std::printf("\nIdle for %g s on each waiting screen:\n\n", options.idleSeconds);
   std::printf("| waiting screen | voluntary context switches | processor time |\n|---|---|---|\n");
   for (const Idle& spell : idle) {
@@ -444,7 +216,7 @@ int main(int argc, char** argv) {
   options.voxpick = positional[1];
   options.peer = positional[2];
 
-  const Walk walk = Record(options);
+  const Walk walk = voxbench::Record(options.peer);
   const std::vector<voxbench::FamilyBytes> families =
       voxbench::MeasureFamilies(options.peer, walk.frames);
   if (options.bytesOnly) {
@@ -453,18 +225,24 @@ int main(int argc, char** argv) {
   }
   Timing ours, peer;
   for (int round = 0; round < options.rounds; ++round) {
-    TimeVoxprep(options, walk, ours);
-    TimePeer(options, walk, peer);
+    voxbench::TimeVoxprep(options.voxprep, walk, ours);
+    voxbench::TimePeer(options.peer, walk, peer);
+    // A run that went wrong would go wrong again, each wait to its end.
+    if (!ours.fault.empty() || !peer.fault.empty()) {
+      Report(options, walk, ours, peer, {}, {});
+      return 1;
+    }
   }
   // Start-ups in turns, so that both meet the same load; the peer's file holds one frame.
   Scratch peerFolder;
   const std::string peerFile = PeerFile(peerFolder, {walk.frames[0]});
   for (int i = 0; i < 10 * options.rounds; ++i) {
-    TimeStartUp({options.voxprep}, walk.ours[0].size(), false, ours);
-    TimeStartUp({options.peer, peerFile, "--keys"}, 0, true, peer);
+    voxbench::TimeStartUp({options.voxprep}, walk.ours[0], ours);
+    voxbench::TimeStartUp({options.peer, peerFile, "--keys"}, "", peer);
   }
-  const std::vector<Idle> idle = IdleScreens(options, walk);
-  const Idle peerIdle = IdlePeer(options, walk);
+  const std::vector<Idle> idle =
+      voxbench::IdleScreens(options.voxprep, options.voxpick, walk, options.idleSeconds);
+  const Idle peerIdle = voxbench::IdlePeer(options.peer, walk, options.idleSeconds);
   Report(options, walk, ours, peer, idle, peerIdle);
   voxbench::ReportFamilies(families, walk.frames, options.everyStep);
   return ours.fault.empty() && peer.fault.empty() ? 0 : 1;

@@ -49,7 +49,9 @@ std::size_t AnsiModel::escape(std::string_view in, std::size_t at) {
     std::string intermediates;
     while (j < in.size() && in[j] >= 0x20 && in[j] <= 0x2F) intermediates += in[j++];
     if (j >= in.size()) return 0;
-    if (!intermediates.empty()) {
+    if (prefix == '?' && intermediates == "$" && in[j] == 'p') {
+      // DECRQM, a question about a mode: nothing shown.
+    } else if (!intermediates.empty()) {
       fault("CSI " + params + intermediates + in[j]);
     } else {
       csi(in[j], params, prefix);
@@ -125,6 +127,8 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
   const int n = std::max(v[0], 1);
   if (prefix == '?') {
     if (final == 'c' && rules_.linuxPalette) return;  // the Linux console's cursor shape
+    // The kitty keyboard protocol's question, and XTSAVE and XTRESTORE of modes: nothing shown.
+    if (final == 'u' || final == 's' || final == 'r') return;
     if (final != 'h' && final != 'l') return fault("CSI ?" + params + final);
     const bool on = final == 'h';
     for (int mode : v) {
@@ -137,13 +141,16 @@ void AnsiModel::csi(char final, const std::string& params, char prefix) {
         if (on) std::fill(cells_.begin(), cells_.end(), Cell{});
       } else if (mode == 2026) {
         synchronizing_ = on;
-      } else if (mode != 1 && mode != 12 && mode != 2004) {
+      } else if (mode != 1 && mode != 12 && mode != 2004 && mode != 1036 && mode != 1039) {
         fault("CSI ?" + std::to_string(mode) + final);
       }
     }
     return;
   }
+  // The kitty keyboard protocol's push and pop change no cell.
+  if ((prefix == '>' || prefix == '<') && final == 'u') return;
   if (prefix != 0) return fault(std::string("CSI ") + prefix + params + final);
+  if (final == 'c') return;  // Primary Device Attributes: answered, nothing shown
   if (final == 'm') return sgr(v);
   if (final == 't') return;  // window operations: nothing shown
   const bool absolute = final == 'G' || final == '`' || final == 'd';
