@@ -4,12 +4,14 @@
 //   build-bench/bench/voxprep_bench
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/terminal/memory_terminal.hpp"
 #include "console/terminal/tty/key_decoder.hpp"
 #include "console/terminal/tty/renderer.hpp"
+#include "console/terminal/tty/typical_walk.hpp"
 #include "panelkit/frame.hpp"
 #include "wizard/wizard.hpp"
 
@@ -70,6 +72,26 @@ void FirstScreenOnXterm(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(FirstScreenOnXterm);
+
+// The first frame of the typical run, the Introduction, as start-up pays for it: planned by
+// a renderer that has drawn nothing yet, on xterm that repeats glyphs.
+void IntroductionByNewRenderer(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "voxprep-bench-introduction";
+  std::filesystem::create_directories(folder);
+  vox::test::WriteProductStandIns(folder);
+  const std::vector<std::string> keys = {"\x1b"};
+  const vox::Screen introduction = vox::test::RecordWalk(keys, folder).front().screen;
+  std::filesystem::remove_all(folder);
+  vox::TerminalFeatures features = vox::family::kXterm;
+  features.repeatChar = features.repeatWide = true;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    vox::Renderer renderer{features};
+    bytes = renderer.frame(introduction).size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(IntroductionByNewRenderer);
 
 // The frame after one key at a rotation prompt: only the prompt line's changed cells.
 void FrameAfterOneKey(benchmark::State& state) {

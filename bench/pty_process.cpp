@@ -77,6 +77,7 @@ bool PtyProcess::readSome(int timeoutMs) {
     return false;
   }
   lastByte_ = Clock::now();
+  if (output_.empty()) firstByte_ = lastByte_;
   output_.append(buffer, static_cast<std::size_t>(n));
   if (answer_) send(answer_(std::string_view(buffer, static_cast<std::size_t>(n))));
   return true;

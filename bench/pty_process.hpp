@@ -39,6 +39,8 @@ class PtyProcess {
   // Reads until no byte has come for `quiet`.
   void readUntilQuiet(std::chrono::milliseconds quiet);
   const std::string& output() const { return output_; }
+  // When the first byte came.
+  Clock::time_point firstByte() const { return firstByte_; }
   // When the last byte so far came.
   Clock::time_point lastByte() const { return lastByte_; }
   // Waits for the program to end; its exit status, or -1.
@@ -51,6 +53,7 @@ class PtyProcess {
   pid_t pid_ = -1;
   bool closed_ = false;
   Clock::time_point started_;
+  Clock::time_point firstByte_;
   Clock::time_point lastByte_;
   std::string output_;
   std::function<std::string(std::string_view)> answer_;

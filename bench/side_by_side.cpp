@@ -172,6 +172,9 @@ void Report(const Options& options, const Walk& walk, const Timing& ours, const 
   const double oursStart = Median(ours.startMs), peerStart = Median(peer.startMs);
   Row("exec -> first screen, median of " + std::to_string(ours.startMs.size()), MsText(oursStart),
       MsText(peerStart), Ratio(oursStart, peerStart));
+  const double oursFirst = Median(ours.firstByteMs), peerFirst = Median(peer.firstByteMs);
+  Row("exec -> first byte written", MsText(oursFirst), MsText(peerFirst),
+      Ratio(oursFirst, peerFirst));
   Row("peak memory (VmHWM)", Grouped(static_cast<std::size_t>(ours.peakKb)) + " kB",
       Grouped(static_cast<std::size_t>(peer.peakKb)) + " kB",
       Ratio(static_cast<double>(ours.peakKb), static_cast<double>(peer.peakKb)));

@@ -140,7 +140,9 @@ void TimeStartUp(const std::vector<std::string>& argv, const std::string& firstS
   OnXterm run(argv, folder.path.string());
   const bool shown = firstScreen.empty() ? run.readUntil(HaveMarks(1), kPatience)
                                          : ReadFirstScreen(run, firstScreen) != std::string::npos;
-  if (shown) timing.startMs.push_back(Ms(run.lastByte() - run.started()));
+  if (!shown) return;
+  timing.startMs.push_back(Ms(run.lastByte() - run.started()));
+  timing.firstByteMs.push_back(Ms(run.firstByte() - run.started()));
 }
 
 }  // namespace voxbench

@@ -38,7 +38,7 @@ struct Walk {
 Walk Record(const std::string& peerProgram);
 
 struct Timing {
-  std::vector<double> keyMs, startMs;
+  std::vector<double> keyMs, startMs, firstByteMs;
   long peakKb = 0;
   std::string fault;
 };

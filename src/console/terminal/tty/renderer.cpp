@@ -5,6 +5,7 @@
 #include <bitset>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "console/terminal/tty/line_moves.hpp"
@@ -98,7 +99,65 @@ struct Renderer::State {
     return count;
   }
 
+  // A frame planned ahead, as if the terminal repeated every glyph, and what it leaves.
+  struct Ahead {
+    std::array<Cell, kScreenCells> cells;
+    int cursorRow, cursorColumn;
+    bool cursorVisible;
+    bool repeatChar, repeatWide;
+    Glass glass;
+    std::string out;
+  };
+  std::optional<Ahead> ahead;
+
+  static std::array<Cell, kScreenCells> CellsOf(const Screen& screen) {
+    std::array<Cell, kScreenCells> cells;
+    std::copy(&screen.at(1, 1), &screen.at(1, 1) + kScreenCells, cells.begin());
+    return cells;
+  }
+
+  bool plannedAhead(const Screen& screen) const {
+    return ahead && ahead->repeatChar == rules.features.repeatChar &&
+           ahead->repeatWide == rules.features.repeatWide &&
+           ahead->cursorRow == screen.cursorRow() &&
+           ahead->cursorColumn == screen.hostCursorColumn() &&
+           ahead->cursorVisible == screen.cursorVisible() && ahead->cells == CellsOf(screen);
+  }
+
+  void planAhead(const Screen& screen) {
+    const Glass glassBefore = glass;
+    const std::array<Cell, kScreenCells> lastBefore = lastFrame;
+    const std::bitset<kScreenRows> shownBefore = rowsShown;
+    const TerminalFeatures featuresBefore = rules.features;
+    if (rules.features.repeatListed) rules.features.repeatChar = rules.features.repeatWide = true;
+    std::string out = paint(screen);
+    ahead = Ahead{CellsOf(screen),           screen.cursorRow(),
+                  screen.hostCursorColumn(), screen.cursorVisible(),
+                  rules.features.repeatChar, rules.features.repeatWide,
+                  std::move(glass),          std::move(out)};
+    glass = glassBefore;
+    lastFrame = lastBefore;
+    rowsShown = shownBefore;
+    rules.features = featuresBefore;
+  }
+
   std::string frame(const Screen& screen) {
+    std::string out;
+    if (plannedAhead(screen)) {
+      glass = std::move(ahead->glass);
+      lastFrame = ahead->cells;
+      rowsShown.set();
+      out = std::move(ahead->out);
+    } else {
+      out = paint(screen);
+    }
+    ahead.reset();
+    if (rules.features.synchronizedOutput && !out.empty()) out = kSyncStart + out + kSyncEnd;
+    return out;
+  }
+
+  // The bytes that take the glass to `screen`, the glass and the last frame updated.
+  std::string paint(const Screen& screen) {
     PaintPlanner planner(rules, costs);
     struct Option {
       std::string prelude;
@@ -191,7 +250,6 @@ struct Renderer::State {
                 &lastFrame[static_cast<std::size_t>(CellIndex(r, 1))]);
     }
     rowsShown.set();
-    if (rules.features.synchronizedOutput && !out.empty()) out = kSyncStart + out + kSyncEnd;
     return out;
   }
 };
@@ -213,6 +271,7 @@ void Renderer::learnSynchronizedOutput(bool has) {
 }
 
 std::string Renderer::begin() {
+  state_->ahead.reset();
   state_->glass.cursorShown = false;
   std::string out = "\x1b[?25l\x1b[?7l";
   const GlyphTable& glyphs = state_->rules.glyphs;
@@ -233,9 +292,12 @@ void Renderer::invalidate() {
   glass.cursorShown = cursorShown;
   glass.lineDrawing = lineDrawing;
   state_->rowsShown.reset();
+  state_->ahead.reset();
 }
 
 std::string Renderer::frame(const Screen& screen) { return state_->frame(screen); }
+
+void Renderer::planAhead(const Screen& screen) { state_->planAhead(screen); }
 
 std::string Renderer::tooSmall(int columns, int rows) {
   invalidate();

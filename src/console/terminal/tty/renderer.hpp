@@ -40,6 +40,11 @@ class Renderer {
   // The bytes that make the glass show `screen`; between the set and the reset of mode 2026
   // where the terminal has synchronized output.
   std::string frame(const Screen& screen);
+  // Plans `screen` as the next frame, as if the terminal repeated every glyph, while it has yet
+  // to answer whether it does: start-up plans the first frame while the answers are on their
+  // way. frame() with the same screen takes the plan as it is where the answer turns out so,
+  // and plans afresh where not; nothing the renderer knows of the glass changes before.
+  void planAhead(const Screen& screen);
   // The next frame repaints every cell: the glass is no longer what was written.
   void invalidate();
   // What to write at the end: the last screen stays, the cursor goes below it and is shown,

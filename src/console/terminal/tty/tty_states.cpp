@@ -206,7 +206,15 @@ void TtyTerminal::endLoan() {
 }
 
 void TtyTerminal::endRun() {
-  if (state_ != TtyState::kEnded) moveTo(TtyState::kEnded);
+  if (state_ == TtyState::kEnded) return;
+  // Answers still on their way when the run ends before its first frame would reach the
+  // shell as typed text.
+  try {
+    awaitStartAnswers();
+  } catch (const ProgramEnd&) {
+    // The output broke: the run ends all the same.
+  }
+  moveTo(TtyState::kEnded);
 }
 
 Started<TerminalLoan> TtyTerminal::lend(const ChildProgram& program) {
@@ -214,6 +222,7 @@ Started<TerminalLoan> TtyTerminal::lend(const ChildProgram& program) {
 }
 
 Started<TerminalLoan> TtyTerminal::lendTo(const ChildStarter& start) {
+  awaitStartAnswers();  // answers are for the program, never for the child
   moveTo(TtyState::kLent);
   std::optional<Started<ChildProcess>> child;
   try {

@@ -31,8 +31,6 @@ constexpr const char* kCrashResetModes = "\x1b[?2004l\x1b[?1036;1039r";
 // And first, while they are pushed, the kitty keyboard protocol's flags popped.
 constexpr const char* kCrashResetKeys = "\x1b[<u";
 
-// How many times the answer wait a terminal whose answers keep coming is given at most.
-constexpr std::int64_t kAnswerPatience = 5;
 // How long a window too small at start is given to grow when asked to.
 constexpr std::int64_t kGrowWaitMs = 300;
 // The request to grow the window to the screen's size (xterm's window operation 8).
@@ -48,11 +46,6 @@ int SignalOfKey(std::uint8_t ch) {
     default:
       return SIGTSTP;
   }
-}
-
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -115,12 +108,9 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
   conversation_.decoder().setInputCharset(CharsetForCodeset(settings.codeset));
   try {
     moveTo(TtyState::kDrawing);
-    if (converses()) {
-      // One bounded wait for all the answers; what comes later is still no key.
-      awaitAnswers(answerWait_);
-      conversation_.stopWaiting();
-      applyAnswers();
-    }
+    // The answers are awaited before the first frame, not here: meanwhile the program builds
+    // its first screen and the frame is planned.
+    answersAskedMs_ = NowMs();
     askToGrow();
     sizeFits();
   } catch (const ProgramEnd&) {
@@ -230,7 +220,10 @@ void TtyTerminal::askToGrow() {
 
 void TtyTerminal::present(const Screen& screen) {
   lastScreen_ = screen;
-  if (!outIsTty_ || tooSmall_) return;
+  const bool drawn = outIsTty_ && !tooSmall_;
+  if (drawn && !startAnswersAwaited_ && conversation_.waiting()) renderer_.planAhead(screen);
+  awaitStartAnswers();
+  if (!drawn) return;
   writeAll(renderer_.frame(screen));
 }
 
@@ -312,6 +305,7 @@ std::optional<Key> TtyTerminal::nextKey() {
 
 std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
   if (endSignal_ != 0) throw ProgramEnd{0};
+  awaitStartAnswers();
   const std::int64_t start = NowMs();
   const bool forever = wait == kForever;
   for (;;) {
@@ -347,80 +341,6 @@ std::optional<Key> TtyTerminal::readKey(std::chrono::milliseconds wait) {
       return std::nullopt;
     }
   }
-}
-
-void TtyTerminal::awaitAnswers(std::chrono::milliseconds most) {
-  // A terminal that says nothing costs `most`. One whose answers are coming, in pieces over a
-  // slow link, is given as long again after each answer, up to a few times `most` in all;
-  // keys typed meanwhile extend nothing.
-  const std::int64_t start = NowMs();
-  const std::int64_t last = start + kAnswerPatience * most.count();
-  std::int64_t until = start + most.count();
-  while (conversation_.waiting() && endSignal_ == 0 && !inputEnded_) {
-    const std::int64_t left = until - NowMs();
-    if (left <= 0) break;
-    pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
-    if (fds[1].revents & POLLIN) takeSignalsAside();
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      const int answersBefore = conversation_.answersTaken();
-      readInput();
-      if (conversation_.answersTaken() != answersBefore) {
-        until = std::min(last, NowMs() + most.count());
-      }
-    }
-  }
-  putBackSignalsAside();
-}
-
-void TtyTerminal::applyAnswers() {
-  const TerminalCapabilities& told = conversation_.capabilities();
-  if (!syncLearned_ && told.synchronizedOutput) {
-    renderer_.learnSynchronizedOutput(true);
-    syncLearned_ = true;
-  }
-  if (!repeatLearned_ && told.repeat.complete()) {
-    renderer_.learnRepeat(told.repeat);
-    repeatLearned_ = true;
-  }
-  // Pushed once offered, even when the answer came late, but only on the glass the program
-  // holds: a loan or a suspend pushes it when the program takes the terminal again.
-  if (told.kittyKeyboardFlags && !kittyPushed_ && inputModesSet_ && state_ == TtyState::kDrawing) {
-    kittyPushed_ = true;
-    SignalPipe::SetKeysPushed(true);
-    writeAll(conversation_.pushKittyKeys());
-  }
-}
-
-std::string TtyTerminal::inputModesOn() {
-  if (!converses() || inputModesSet_) return {};
-  inputModesSet_ = true;
-  std::string bytes = std::string(kMetaSendsEscapeOn) + std::string(kBracketedPasteOn);
-  if (conversation_.capabilities().kittyKeyboardFlags) {
-    kittyPushed_ = true;
-    SignalPipe::SetKeysPushed(true);
-    bytes += conversation_.pushKittyKeys();
-  }
-  return bytes;
-}
-
-std::string TtyTerminal::inputModesOff() {
-  if (!inputModesSet_) return {};
-  inputModesSet_ = false;
-  std::string bytes;
-  if (kittyPushed_) {
-    kittyPushed_ = false;
-    SignalPipe::SetKeysPushed(false);
-    bytes += conversation_.popKittyKeys();
-  }
-  return bytes + std::string(kBracketedPasteOff) + std::string(kMetaSendsEscapeRestore);
-}
-
-void TtyTerminal::setFieldOpen(bool open) {
-  fieldOpen_ = open;
-  // In a field, a character with the high bit is the character typed (é); elsewhere it is
-  // the Alt form of a key that a stock xterm sends.
-  if (inIsTty_) conversation_.decoder().setMetaAsAlt(!open);
 }
 
 void TtyTerminal::beep() {

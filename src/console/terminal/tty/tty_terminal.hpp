@@ -55,6 +55,9 @@ bool TtyTransitionAllowed(TtyState from, TtyState to);
 // TERM, HUP, INT and QUIT still end the run, and after one of them nothing more waits for the
 // output. A broken output (EPIPE) ends the run quietly; another failure of the last screen's
 // output is said on standard error.
+// The steady clock in milliseconds, which the terminal's waits count by.
+std::int64_t NowMs();
+
 class TtyTerminal final : public Terminal, private LoanKeeper {
  public:
   struct Settings {
@@ -140,6 +143,9 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
   // Waits up to `most` for the answers to the queries out, keeping the keys typed meanwhile
   // and the signals that come for later.
   void awaitAnswers(std::chrono::milliseconds most);
+  // Once, before the first frame or the first key: the rest of the bounded wait for the
+  // answers to the questions asked at start.
+  void awaitStartAnswers();
   // Uses what the terminal answered: REP learnt, the kitty keyboard protocol pushed.
   void applyAnswers();
   // The terminal's input modes the program sets and the bytes that undo them.
@@ -174,6 +180,8 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
   std::optional<Screen> lastScreen_;
   bool tooSmall_ = false;  // the glass shows the notice that it is too small
   std::chrono::milliseconds answerWait_;
+  std::int64_t answersAskedMs_ = 0;
+  bool startAnswersAwaited_ = false;
   bool repeatLearned_ = false;
   bool syncLearned_ = false;
   bool utf8Glass_ = true;  // the locale's character set is UTF-8

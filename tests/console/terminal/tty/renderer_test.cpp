@@ -193,6 +193,55 @@ TEST(RenderingBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalCan) {
   }
 }
 
+// A frame planned while the terminal has yet to say whether it repeats glyphs is, once it has
+// said, the frame a renderer that knew it from the start would write, whatever it said; and a
+// plan made for one screen is never written for another.
+TEST(RenderingBytes, AFramePlannedAheadOfTheAnswerIsTheFrameTheAnswerCallsFor) {
+  ConsoleMachine m;
+  m.con.SetTextWindow(1, 25);
+  m.con.MoveCursor(3, 1);
+  m.con.PrintText(std::string(80, '='));
+  m.con.MoveCursor(4, 1);
+  m.con.PrintText(std::string(80, '\xB0'));
+  ConsoleMachine other;
+  other.con.MoveCursor(5, 5);
+  other.con.PrintText("other");
+  struct Case {
+    const char* answer;
+    std::vector<int> columns;  // where the probes left the cursor
+  };
+  const Case cases[] = {
+      {"repeats every glyph", {4, 4}},
+      {"repeats one-byte glyphs only", {4, 2}},
+      {"does not repeat", {2, 2}},
+      {"never answers", {}},
+  };
+  for (const Case& k : cases) {
+    RepeatAnswer answer;
+    for (int column : k.columns) answer.record(column);
+    TerminalFeatures listed = family::kXterm;
+    listed.repeatListed = true;
+    Renderer knowing(listed), ahead(listed);
+    if (!k.columns.empty()) knowing.learnRepeat(answer);
+    ahead.planAhead(m.screen());
+    if (!k.columns.empty()) ahead.learnRepeat(answer);
+    EXPECT_EQ(ahead.frame(m.screen()), knowing.frame(m.screen())) << k.answer;
+    // The next frame starts from the glass the first one left.
+    EXPECT_EQ(ahead.frame(other.screen()), knowing.frame(other.screen())) << k.answer;
+  }
+  // Planned for one screen, then asked for another: the other is planned afresh.
+  TerminalFeatures features = family::kXterm;
+  features.repeatListed = features.repeatChar = features.repeatWide = true;
+  Renderer ahead(features), plain(features);
+  ahead.planAhead(m.screen());
+  EXPECT_EQ(ahead.frame(other.screen()), plain.frame(other.screen()));
+  // And after the glass was lost, a plan made before is not used.
+  ahead.planAhead(m.screen());
+  ahead.invalidate();
+  plain.invalidate();
+  EXPECT_EQ(ahead.frame(m.screen()), plain.frame(m.screen()));
+}
+
 TEST(RenderingBytes, TheRepeatProbesAnswersComeOutOfTheInput) {
   struct Case {
     std::vector<std::string> inputs;  // as they come

@@ -45,16 +45,23 @@ class AnsweringTerminal {
  public:
   AnsweringTerminal(PtyPair& pty, std::vector<std::string> pieces)
       : thread_([&pty, pieces = std::move(pieces), this] {
-          seen = pty.readUntil(kFence);
+          seen_ = pty.readUntil(kFence);
           for (const std::string& piece : pieces) {
             pty.answer(piece);
             std::this_thread::sleep_for(milliseconds(15));
           }
         }) {}
-  ~AnsweringTerminal() { thread_.join(); }
-  std::string seen;
+  ~AnsweringTerminal() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // What the program wrote up to its questions' fence, once every answer is out.
+  const std::string& seenOnceAnswered() {
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
 
  private:
+  std::string seen_;
   std::thread thread_;
 };
 
@@ -81,8 +88,10 @@ TEST(TtyConversation, AnswersSplitAcrossReadsAreNoKeysAndTellTheTerminalsFeature
   {
     AnsweringTerminal xterm(pty, Split(kAnswers));
     terminal.emplace(pty.program, pty.program, TtyTerminal::Settings{"xterm-256color", 25, 2000});
-    EXPECT_NE(xterm.seen.find(std::string("\x1b[?u\x1b[?2026$p") + kFence), std::string::npos)
-        << xterm.seen;
+    // The answers are awaited before the first frame.
+    terminal->present(Screen{});
+    const std::string& seen = xterm.seenOnceAnswered();
+    EXPECT_NE(seen.find(std::string("\x1b[?u\x1b[?2026$p") + kFence), std::string::npos) << seen;
   }
   const TerminalCapabilities& told = terminal->capabilities();
   EXPECT_TRUE(told.repeat.complete());
@@ -129,7 +138,8 @@ TEST(TtyConversation, TheInputModesAreUndoneAtTheEndAndTheKittyFlagsPoppedFirst)
     {
       AnsweringTerminal xterm(pty, kAnswers);
       terminal.emplace(pty.program, pty.program, TtyTerminal::Settings{"xterm", 25, 2000});
-      written = xterm.seen;
+      terminal->present(Screen{});
+      written = xterm.seenOnceAnswered();
     }
   }
   written += pty.readUntil("\x1b[?25h");
