@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "console/screen/cp437.hpp"
-
 namespace vox::test {
 namespace {
 
