@@ -4,7 +4,6 @@
 //   build-bench/bench/voxprep_bench
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "console/console.hpp"
@@ -76,12 +75,7 @@ BENCHMARK(FirstScreenOnXterm);
 // The first frame of the typical run, the Introduction, as start-up pays for it: planned by
 // a renderer that has drawn nothing yet, on xterm that repeats glyphs.
 void IntroductionByNewRenderer(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / "voxprep-bench-introduction";
-  std::filesystem::create_directories(folder);
-  vox::test::WriteProductStandIns(folder);
-  const std::vector<std::string> keys = {"\x1b"};
-  const vox::Screen introduction = vox::test::RecordWalk(keys, folder).front().screen;
-  std::filesystem::remove_all(folder);
+  const vox::Screen& introduction = vox::test::TypicalWalkFrames().front().screen;
   vox::TerminalFeatures features = vox::family::kXterm;
   features.repeatChar = features.repeatWide = true;
   std::size_t bytes = 0;

@@ -54,23 +54,6 @@ const Family kFamilies[] = {
 
 constexpr std::chrono::milliseconds kPatience{20000};
 
-// Replays `start` and the frames' bytes into a model of the family; the first frame that does
-// not show right, or that all do.
-std::string CheckThroughModel(const TerminalRules& rules, const std::vector<WalkFrame>& frames,
-                              const std::string& start, const std::vector<std::string>& bytes) {
-  vox::test::AnsiModel model(vox::kScreenColumns, vox::kScreenRows, rules);
-  model.feed(start);
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (i >= bytes.size()) return "frame " + std::to_string(i) + " missing";
-    model.feed(bytes[i]);
-    if (const auto wrong = DifferenceFrom(model, frames[i].screen)) {
-      return "frame " + std::to_string(i) + ", " + *wrong;
-    }
-    if (!model.faults().empty()) return "frame " + std::to_string(i) + ": " + model.faults()[0];
-  }
-  return "every cell of every frame";
-}
-
 FamilyBytes Measure(const Family& family, const std::string& peerProgram,
                     const std::vector<WalkFrame>& frames) {
   FamilyBytes result;

@@ -28,7 +28,6 @@ class AnsweringTerminal {
   explicit AnsweringTerminal(vox::test::TerminalRules rules);
   // What the terminal sends back for `bytes`.
   std::string feed(std::string_view bytes);
-  vox::test::AnsiModel& model() { return model_; }
 
  private:
   vox::test::AnsiModel model_;

@@ -28,6 +28,7 @@
 
 namespace {
 
+using voxbench::CheckThroughModel;
 using voxbench::Idle;
 using voxbench::PeerFile;
 using voxbench::Scratch;
@@ -48,22 +49,6 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t mid = values.size() / 2;
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// Replays frames' bytes into a model of xterm; the first frame that does not show right.
-std::string CheckThroughModel(const std::vector<vox::test::WalkFrame>& frames,
-                              const std::string& start, const std::vector<std::string>& bytes) {
-  vox::test::AnsiModel model(vox::kScreenColumns, vox::kScreenRows,
-                             {.name = "xterm", .repeatWide = true});
-  model.feed(start);
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    model.feed(bytes[i]);
-    if (const auto wrong = DifferenceFrom(model, frames[i].screen)) {
-      return "frame " + std::to_string(i) + ", " + *wrong;
-    }
-    if (!model.faults().empty()) return "frame " + std::to_string(i) + ": " + model.faults()[0];
-  }
-  return "every cell of every frame";
 }
 
 std::string Machine() {
@@ -136,9 +121,11 @@ void Report(const Options& options, const Walk& walk, const Timing& ours, const 
   std::printf("Peer: %s, one refresh a frame. TERM=%s, 80x25 pseudo-terminals.\n",
               PeerVersion(options).c_str(), voxbench::kTimedTerm);
   std::printf("Typical run: %zu keys, %zu frames.\n", walk.keys.size(), walk.frames.size());
-  std::printf("Read back through the terminal model: VOXPREP %s; ncurses %s.\n",
-              CheckThroughModel(walk.frames, walk.start, walk.ours).c_str(),
-              CheckThroughModel(walk.frames, "", walk.peer).c_str());
+  std::printf(
+      "Read back through the terminal model: VOXPREP %s; ncurses %s.\n",
+      CheckThroughModel({.name = "xterm", .repeatWide = true}, walk.frames, walk.start, walk.ours)
+          .c_str(),
+      CheckThroughModel({.name = "xterm", .repeatWide = true}, walk.frames, "", walk.peer).c_str());
   if (!ours.fault.empty()) std::printf("VOXPREP run: %s\n", ours.fault.c_str());
   if (!peer.fault.empty()) std::printf("peer run: %s\n", peer.fault.c_str());
   std::printf("\n| figure | VOXPREP | ncurses | ratio |\n|---|---|---|---|\n");

@@ -54,10 +54,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 Walk Record(const std::string& peerProgram) {
   Walk walk;
   walk.keys = vox::test::TypicalWalkKeys();
-  {
-    Scratch folder;
-    walk.frames = vox::test::RecordWalk(walk.keys, folder.path);
-  }
+  walk.frames = vox::test::TypicalWalkFrames();
   // As the program draws on xterm, which answers before the first frame.
   ProgramStart start = StartOn(kTimedTerm, XtermRules(), Answering::kInTime);
   walk.start = start.bytes;

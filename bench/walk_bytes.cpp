@@ -56,6 +56,22 @@ std::vector<std::string> CutAtMarks(const std::string& output) {
 
 std::size_t Marks(const std::string& output) { return CutAtMarks(output).size(); }
 
+std::string CheckThroughModel(const vox::test::TerminalRules& rules,
+                              const std::vector<vox::test::WalkFrame>& frames,
+                              const std::string& start, const std::vector<std::string>& bytes) {
+  vox::test::AnsiModel model(vox::kScreenColumns, vox::kScreenRows, rules);
+  model.feed(start);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (i >= bytes.size()) return "frame " + std::to_string(i) + " missing";
+    model.feed(bytes[i]);
+    if (const auto wrong = DifferenceFrom(model, frames[i].screen)) {
+      return "frame " + std::to_string(i) + ", " + *wrong;
+    }
+    if (!model.faults().empty()) return "frame " + std::to_string(i) + ": " + model.faults()[0];
+  }
+  return "every cell of every frame";
+}
+
 std::string ScreenName(const vox::Screen& screen) {
   std::string row1, row2;
   for (int c = 1; c <= vox::kScreenColumns; ++c) {

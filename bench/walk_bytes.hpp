@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/tty/ansi_model.hpp"
 #include "console/terminal/tty/typical_walk.hpp"
 #include "peer_frames.hpp"
 
@@ -26,6 +27,11 @@ std::string PeerFile(const Scratch& folder, const std::vector<vox::test::WalkFra
 // The peer's output cut at its frame marks.
 std::vector<std::string> CutAtMarks(const std::string& output);
 std::size_t Marks(const std::string& output);
+// Replays `start` and the frames' bytes into a model of a terminal with `rules`; the first
+// frame that does not show right, or that all do.
+std::string CheckThroughModel(const vox::test::TerminalRules& rules,
+                              const std::vector<vox::test::WalkFrame>& frames,
+                              const std::string& start, const std::vector<std::string>& bytes);
 // The title of the wizard screen a frame shows.
 std::string ScreenName(const vox::Screen& screen);
 

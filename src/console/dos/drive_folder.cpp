@@ -226,24 +226,27 @@ DosResult<std::string> DriveFolder::folderPath(const DosNames& folder) {
   return relative;
 }
 
-DosResult<std::vector<DosEntry>> DriveFolder::list(const DosNames& folder) {
+DosResult<DriveFolder::OpenedFolder> DriveFolder::openBeneathRoot(const DosNames& folder) {
   const DosResult<int> top = root();
   if (!top) return top.fault;
-  const DosResult<std::string> relative = folderPath(folder);
+  DosResult<std::string> relative = folderPath(folder);
   if (!relative) return relative.fault;
   DosResult<UniqueFd> open = files_.openBeneath(top.value, relative.value, OpenFor::kFolder);
   if (!open) return at(onTheWay(open.fault), relative.value);
-  return visible(open.value.get(), relative.value);  // in order of their DOS names
+  return OpenedFolder{std::move(open.value), std::move(relative.value)};
+}
+
+DosResult<std::vector<DosEntry>> DriveFolder::list(const DosNames& folder) {
+  DosResult<OpenedFolder> opened = openBeneathRoot(folder);
+  if (!opened) return opened.fault;
+  // In order of their DOS names.
+  return visible(opened.value.fd.get(), opened.value.relative);
 }
 
 DosResult<UniqueFd> DriveFolder::openFolder(const DosNames& folder) {
-  const DosResult<int> top = root();
-  if (!top) return top.fault;
-  const DosResult<std::string> relative = folderPath(folder);
-  if (!relative) return relative.fault;
-  DosResult<UniqueFd> open = files_.openBeneath(top.value, relative.value, OpenFor::kFolder);
-  if (!open) return at(onTheWay(open.fault), relative.value);
-  return open;
+  DosResult<OpenedFolder> opened = openBeneathRoot(folder);
+  if (!opened) return opened.fault;
+  return std::move(opened.value.fd);
 }
 
 DosResult<InputFile> DriveFolder::openInput(const DosNames& file) {

@@ -91,6 +91,12 @@ class DriveFolder {
   DosResult<std::vector<DosEntry>> visible(int folder, const std::string& relativeFolder);
   // The host path below the root of an existing folder ("" for the root).
   DosResult<std::string> folderPath(const DosNames& folder);
+  // An existing folder opened beneath the drive's root, with its host path below the root.
+  struct OpenedFolder {
+    UniqueFd fd;
+    std::string relative;
+  };
+  DosResult<OpenedFolder> openBeneathRoot(const DosNames& folder);
   // The entry DOS sees under `hostName`, nothing when it sees none there; a fault only when
   // the host cannot tell.
   DosResult<std::optional<DosEntry>> describe(int folder, const std::string& relativeFolder,

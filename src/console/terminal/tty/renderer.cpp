@@ -121,7 +121,8 @@ struct Renderer::State {
            ahead->repeatWide == rules.features.repeatWide &&
            ahead->cursorRow == screen.cursorRow() &&
            ahead->cursorColumn == screen.hostCursorColumn() &&
-           ahead->cursorVisible == screen.cursorVisible() && ahead->cells == CellsOf(screen);
+           ahead->cursorVisible == screen.cursorVisible() &&
+           std::equal(ahead->cells.begin(), ahead->cells.end(), &screen.at(1, 1));
   }
 
   void planAhead(const Screen& screen) {

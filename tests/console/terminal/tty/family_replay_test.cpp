@@ -10,19 +10,13 @@
 #include "console/terminal/tty/renderer.hpp"
 #include "console/terminal/tty/terminfo.hpp"
 #include "console/terminal/tty/typical_walk.hpp"
-#include "dos_machine.hpp"
 
 namespace vox::test {
 namespace {
 
 class TypicalWalk : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ScratchFolder folder;
-    WriteProductStandIns(folder.path());
-    frames_ = new std::vector<WalkFrame>(RecordWalk(TypicalWalkKeys(), folder.path()));
-  }
-  static void TearDownTestSuite() { delete frames_; }
+  static void SetUpTestSuite() { frames_ = &TypicalWalkFrames(); }
 
   // Replays every frame; returns the bytes written.
   static std::size_t Replay(const Family& family, const TerminalFeatures& features) {
@@ -48,10 +42,10 @@ class TypicalWalk : public ::testing::Test {
     return bytes;
   }
 
-  static std::vector<WalkFrame>* frames_;
+  static const std::vector<WalkFrame>* frames_;
 };
 
-std::vector<WalkFrame>* TypicalWalk::frames_ = nullptr;
+const std::vector<WalkFrame>* TypicalWalk::frames_ = nullptr;
 
 TEST_F(TypicalWalk, ShowsEveryCellOnEachKindOfTerminal) {
   ASSERT_GT(frames_->size(), 20u);

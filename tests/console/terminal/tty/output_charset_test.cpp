@@ -11,7 +11,6 @@
 #include "console/terminal/tty/renderer.hpp"
 #include "console/terminal/tty/terminfo.hpp"
 #include "console/terminal/tty/typical_walk.hpp"
-#include "dos_machine.hpp"
 
 namespace vox::test {
 namespace {
@@ -135,16 +134,11 @@ bool ShowsRight(char32_t shown, std::uint8_t code, bool latin1, bool block) {
 
 class CharsetWalk : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ScratchFolder folder;
-    WriteProductStandIns(folder.path());
-    frames_ = new std::vector<WalkFrame>(RecordWalk(TypicalWalkKeys(), folder.path()));
-  }
-  static void TearDownTestSuite() { delete frames_; }
-  static std::vector<WalkFrame>* frames_;
+  static void SetUpTestSuite() { frames_ = &TypicalWalkFrames(); }
+  static const std::vector<WalkFrame>* frames_;
 };
 
-std::vector<WalkFrame>* CharsetWalk::frames_ = nullptr;
+const std::vector<WalkFrame>* CharsetWalk::frames_ = nullptr;
 
 TEST_F(CharsetWalk, ALatin1OrAnAsciiTerminalShowsEveryFrameInItsOwnCharacters) {
   for (const char* codeset : {"ISO-8859-1", "ANSI_X3.4-1968"}) {

@@ -1,8 +1,11 @@
 #include "console/terminal/tty/typical_walk.hpp"
 
+#include <stdlib.h>
+
 #include <deque>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 
 #include "console/terminal/memory_terminal.hpp"
 #include "console/terminal/tty/key_decoder.hpp"
@@ -81,6 +84,21 @@ std::vector<WalkFrame> RecordWalk(const std::vector<std::string>& keys,
     // The keys ran out before the program ended: the frames so far are the walk.
   }
   return std::move(terminal.frames);
+}
+
+const std::vector<WalkFrame>& TypicalWalkFrames() {
+  static const std::vector<WalkFrame> frames = [] {
+    std::string folder = (std::filesystem::temp_directory_path() / "voxprep-walk-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+      throw std::runtime_error("no scratch folder for the typical run: " + folder);
+    }
+    WriteProductStandIns(folder);
+    std::vector<WalkFrame> recorded = RecordWalk(TypicalWalkKeys(), folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return recorded;
+  }();
+  return frames;
 }
 
 }  // namespace vox::test

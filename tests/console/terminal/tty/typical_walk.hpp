@@ -28,4 +28,7 @@ void WriteProductStandIns(const std::filesystem::path& folder);
 std::vector<WalkFrame> RecordWalk(const std::vector<std::string>& keys,
                                   const std::filesystem::path& folder);
 
+// The typical run's frames, recorded once for the whole process in a scratch folder of its own.
+const std::vector<WalkFrame>& TypicalWalkFrames();
+
 }  // namespace vox::test
