@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 build_dir=build-package
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+# The distribution's C library stays shared, so that its fixes reach the programs.
 cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVOXPREP_TESTS=OFF \
-  >/dev/null
+  -DVOXPREP_STATIC_C_RUNTIME=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 if ! (cd "$build_dir" && cpack -G DEB >cpack.log 2>&1); then
   cat "$build_dir/cpack.log" >&2
