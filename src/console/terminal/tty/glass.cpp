@@ -162,15 +162,4 @@ std::uint8_t PaintCosts::sgrOf(int from, std::uint8_t to) const {
   return static_cast<std::uint8_t>(RenditionChange(from, to, rules_.features.eightColors).size());
 }
 
-std::unique_ptr<std::array<std::uint8_t, kScreenColumns + 1>> PaintCosts::alongFrom(
-    int from) const {
-  auto row = std::make_unique<std::array<std::uint8_t, kScreenColumns + 1>>();
-  (*row)[0] = 0;
-  for (int to = 1; to <= kScreenColumns; ++to) {
-    (*row)[static_cast<std::size_t>(to)] =
-        static_cast<std::uint8_t>(MotionCost(1, from, 1, to, rules_.features.absoluteColumnRow));
-  }
-  return row;
-}
-
 }  // namespace vox

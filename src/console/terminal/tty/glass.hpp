@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/screen/screen.hpp"
+#include "console/terminal/tty/motion_cost.hpp"
 #include "console/terminal/tty/output_charset.hpp"
 #include "console/terminal/tty/terminal_features.hpp"
 #include "console/terminal/tty/terminal_sequences.hpp"
@@ -125,21 +126,16 @@ class PaintCosts {
     return cost;
   }
   // From column `from` to `to` on one row; `from` 0 when the column is unknown.
-  int along(int from, int to) {
-    auto& row = along_[static_cast<std::size_t>(from)];
-    if (!row) row = alongFrom(from);
-    return (*row)[static_cast<std::size_t>(to)];
+  int along(int from, int to) const {
+    return AlongSize(from, to, rules_.features.absoluteColumnRow);
   }
 
  private:
   std::uint8_t sgrOf(int from, std::uint8_t to) const;
-  std::unique_ptr<std::array<std::uint8_t, kScreenColumns + 1>> alongFrom(int from) const;
 
   const PaintRules& rules_;
   // Worked out as they are first needed: a frame needs few of them.
   std::array<std::unique_ptr<std::array<std::uint8_t, 256>>, 258> sgr_;
-  std::array<std::unique_ptr<std::array<std::uint8_t, kScreenColumns + 1>>, kScreenColumns + 1>
-      along_;
 };
 
 }  // namespace vox

@@ -66,8 +66,6 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
     if (same != solved.end()) {
       RowWork work = works[same->work];
       const int shift = base - same->base;
-      for (int& cost : work.dist) cost = cost >= kInfinite ? cost : cost + shift;
-      for (int& cost : work.exitCost) cost = cost >= kInfinite ? cost : cost + shift;
       for (Exit& exit : work.exits) {
         exit.cost += shift;
         exit.row = row;
@@ -106,12 +104,13 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
                                    static_cast<std::uint8_t>(screen.hostCursorColumn())});
   }
   // Back from the last row's exit to the start, the steps in reverse.
-  int slot = exits[best].slot;
+  Exit left = exits[best];
   for (auto work = works.rbegin(); work != works.rend(); ++work) {
     const int pens = work->penCount();
     const std::uint8_t row = static_cast<std::uint8_t>(work->row);
-    const ExitBack& out = work->exitBack[static_cast<std::size_t>(slot)];
-    plan.rowCost[row] = work->exitCost[static_cast<std::size_t>(slot)];
+    const ExitBack& out = left.back;
+    const int slot = left.slot;
+    plan.rowCost[row] = left.cost;
     if (out.leave == Leave::kEraseLine) {
       plan.steps.push_back(PaintStep{PaintStep::Kind::kEraseLine});
     } else if (out.leave == Leave::kEraseChars) {
@@ -163,9 +162,8 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
       }
       if (how.via == Via::kEntry) {
         if (work + 1 != works.rend()) {
-          const Exit& before = (work + 1)->exits[static_cast<std::size_t>(how.entry)];
-          slot = before.slot;
-          plan.rowCost[row] -= before.cost;
+          left = (work + 1)->exits[static_cast<std::size_t>(how.entry)];
+          plan.rowCost[row] -= left.cost;
         }
         break;
       }

@@ -59,23 +59,23 @@ class RowSolver {
     const int from = std::max(1, first - kReach);
     choosePens(work, before, from);
     const int pens = work.penCount();
-    work.dist.assign(static_cast<std::size_t>(kColumnsPast * pens), kInfinite);
-    work.back.resize(work.dist.size());
-    work.exitCost.assign(static_cast<std::size_t>(kScreenColumns * pens), kInfinite);
-    work.exitBack.resize(work.exitCost.size());
+    std::vector<int> dist(static_cast<std::size_t>(kColumnsPast * pens), kInfinite);
+    work.back.resize(dist.size());
+    std::vector<int> exitCost(static_cast<std::size_t>(kScreenColumns * pens), kInfinite);
+    std::vector<ExitBack> exitBack(exitCost.size());
 
     auto relax = [&](int column, int pen, int cost, Back how) {
       const std::size_t at = static_cast<std::size_t>((column - 1) * pens + pen);
-      if (cost < work.dist[at]) {
-        work.dist[at] = cost;
+      if (cost < dist[at]) {
+        dist[at] = cost;
         work.back[at] = how;
       }
     };
     auto leave = [&](int column, int pen, int cost, ExitBack how) {
       const std::size_t at = static_cast<std::size_t>((column - 1) * pens + pen);
-      if (cost < work.exitCost[at]) {
-        work.exitCost[at] = cost;
-        work.exitBack[at] = how;
+      if (cost < exitCost[at]) {
+        exitCost[at] = cost;
+        exitBack[at] = how;
       }
     };
 
@@ -92,9 +92,9 @@ class RowSolver {
     }
 
     for (int c = 1; c <= kColumnsPast; ++c) {
-      if (c <= kScreenColumns) changePenToErase(work, c, relax);
+      if (c <= kScreenColumns) changePenToErase(work, dist, c, relax);
       for (int p = 0; p < pens; ++p) {
-        const int d = work.dist[static_cast<std::size_t>((c - 1) * pens + p)];
+        const int d = dist[static_cast<std::size_t>((c - 1) * pens + p)];
         if (d >= kInfinite) continue;
         const int x = std::min(c, kScreenColumns);
         if (c == kColumnsPast || nextDirty_[c] == kColumnsPast) {
@@ -130,7 +130,7 @@ class RowSolver {
     std::vector<int> penBest(static_cast<std::size_t>(pens), kInfinite);
     for (int x = 1; x <= kScreenColumns; ++x) {
       for (int p = 0; p < pens; ++p) {
-        const int cost = work.exitCost[static_cast<std::size_t>((x - 1) * pens + p)];
+        const int cost = exitCost[static_cast<std::size_t>((x - 1) * pens + p)];
         penBest[static_cast<std::size_t>(p)] = std::min(penBest[static_cast<std::size_t>(p)], cost);
         best = std::min(best, cost);
       }
@@ -138,10 +138,11 @@ class RowSolver {
     for (int x = 1; x <= kScreenColumns; ++x) {
       for (int p = 0; p < pens; ++p) {
         const int slot = (x - 1) * pens + p;
-        const int cost = work.exitCost[static_cast<std::size_t>(slot)];
+        const int cost = exitCost[static_cast<std::size_t>(slot)];
         if (cost <= best + kExitSlack &&
             cost <= penBest[static_cast<std::size_t>(p)] + kSamePenSlack) {
-          work.exits.push_back(Exit{row_, x, work.pens[static_cast<std::size_t>(p)], cost, slot});
+          work.exits.push_back(Exit{row_, x, work.pens[static_cast<std::size_t>(p)], cost, slot,
+                                    exitBack[static_cast<std::size_t>(slot)]});
         }
       }
     }
@@ -275,7 +276,7 @@ class RowSolver {
   // Before erasing, the pen may change to one that shows the blanks to be erased, writing
   // nothing: from a blank, or from a short run of other cells an erase may pass over.
   template <typename Relax>
-  void changePenToErase(RowWork& work, int c, Relax& relax) {
+  void changePenToErase(const RowWork& work, const std::vector<int>& dist, int c, Relax& relax) {
     if (!rules_.eraseCharsInColour() && !rules_.eraseLineInColour()) return;
     int blank = c;
     while (blank <= std::min(kScreenColumns, c + kIsland) &&
@@ -288,7 +289,7 @@ class RowSolver {
     const int pens = work.penCount();
     const std::vector<int>& erasing = blankPens_[static_cast<std::size_t>(blankPensOf_[look])];
     for (int p = 0; p < pens; ++p) {
-      const int d = work.dist[static_cast<std::size_t>((c - 1) * pens + p)];
+      const int d = dist[static_cast<std::size_t>((c - 1) * pens + p)];
       if (d >= kInfinite) continue;
       const int code = work.pens[static_cast<std::size_t>(p)];
       for (int attr : erasing) {

@@ -74,19 +74,20 @@ inline ExitBack Left(int column, int pen, Leave leave, int count = 0, int from =
                   static_cast<std::uint8_t>(to)};
 }
 
-// A way of leaving a row: the cursor's place and pen, and what it cost so far.
+// A way of leaving a row: the cursor's place and pen, what it cost so far, and how the row
+// was left.
 struct Exit {
   int row, column, pen, cost;
-  int slot;  // in the row's exit table; -1 for the start
+  int slot;  // the state left from: its column and pen in the row's table; -1 for the start
+  ExitBack back{};
 };
 
 struct RowWork {
   int row = 0;
   std::vector<int> pens;
-  std::vector<int> dist;
+  // How each state (column, pen) was reached, for the way back; only these and the exits are
+  // kept once the row is solved, so that a frame's planning stays small.
   std::vector<Back> back;
-  std::vector<int> exitCost;
-  std::vector<ExitBack> exitBack;
   std::vector<Exit> exits;
   int penCount() const { return static_cast<int>(pens.size()); }
 };

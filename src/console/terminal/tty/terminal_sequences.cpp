@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "console/terminal/tty/motion_cost.hpp"
+
 namespace vox {
 namespace {
 
@@ -96,31 +98,6 @@ std::string Horizontal(int from, int to, bool absolute) {
   return best;
 }
 
-int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
-int CsiSize(int n) { return 3 + Digits(n); }
-int CsiCountSize(int n) { return n == 1 ? 3 : CsiSize(n); }
-
-int CupSize(int row, int column) {
-  if (row == 1 && column == 1) return 3;
-  if (column == 1) return CsiSize(row);
-  return 4 + Digits(row) + Digits(column);
-}
-
-// Horizontal(from, to, absolute).size(), counted.
-int HorizontalSize(int from, int to, bool absolute) {
-  if (from == to) return 0;
-  if (from <= 0) {
-    int best = to == 1 ? 1 : 1 + CsiCountSize(to - 1);
-    if (absolute && to > 1) best = std::min(best, CsiSize(to));
-    return best;
-  }
-  int best = to == 1 ? 1 : from < to ? CsiCountSize(to - from) : CsiCountSize(from - to);
-  if (from > to && from - to <= 3 && to > 1) best = from - to;
-  if (to > 1) best = std::min(best, 1 + CsiCountSize(to - 1));
-  if (absolute) best = std::min(best, CsiSize(to));
-  return best;
-}
-
 std::string Cup(int row, int column) {
   if (row == 1 && column == 1) return "\x1b[H";
   if (column == 1) return Csi(row, 'H');
@@ -177,10 +154,11 @@ std::string CursorMotion(int fromRow, int fromColumn, int row, int column, bool 
 namespace vox {
 
 int MotionCost(int fromRow, int fromColumn, int row, int column, bool absoluteColumnRow) {
+  using namespace motion_size;
   if (fromRow <= 0) return CupSize(row, column);
   if (fromRow == row && fromColumn == column) return 0;
   int best = CupSize(row, column);
-  const int along = HorizontalSize(fromColumn, column, absoluteColumnRow);
+  const int along = AlongSize(fromColumn, column, absoluteColumnRow);
   if (fromRow == row) return std::min(best, along);
   auto consider = [&](int vertical) { best = std::min(best, vertical + along); };
   if (row > fromRow) {
