@@ -48,6 +48,10 @@ int SignalOfKey(std::uint8_t ch) {
   }
 }
 
+std::optional<TerminfoFacts> EntryOf(const TtyTerminal::Settings& settings) {
+  return settings.terminfoRead ? settings.terminfo : ReadTerminfo(settings.term, TerminfoFolders());
+}
+
 }  // namespace
 
 TtyTerminal::Settings TtyTerminal::FromEnvironment() {
@@ -55,6 +59,8 @@ TtyTerminal::Settings TtyTerminal::FromEnvironment() {
   if (const char* term = std::getenv("TERM")) settings.term = term;
   if (const char* codeset = nl_langinfo(CODESET)) settings.codeset = codeset;
   if (const char* palette = std::getenv("VOXPREP_PALETTE")) settings.paletteSetting = palette;
+  settings.terminfo = ReadTerminfo(settings.term, TerminfoFolders());
+  settings.terminfoRead = true;
   settings.palette =
       PaletteFromSetting(settings.paletteSetting.c_str()).value_or(Palette::kTerminals);
   // A terminal across a network may deliver a sequence in pieces.
@@ -70,7 +76,7 @@ std::optional<std::string> TtyTerminal::RefusalOf(const Settings& settings) {
     return "VOXPREP_PALETTE=" + WithoutControls(settings.paletteSetting) +
            ": not a palette (vga, or empty for the terminal's own colours)";
   }
-  return RefusalFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()));
+  return RefusalFor(settings.term, EntryOf(settings));
 }
 
 TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
@@ -78,8 +84,7 @@ TtyTerminal::TtyTerminal(int inFd, int outFd, Settings settings)
       outFd_(outFd),
       inIsTty_(isatty(inFd) == 1),
       outIsTty_(isatty(outFd) == 1),
-      renderer_(RendererFor(settings.term, ReadTerminfo(settings.term, TerminfoFolders()),
-                            settings.codeset, settings.palette)),
+      renderer_(RendererFor(settings.term, EntryOf(settings), settings.codeset, settings.palette)),
       conversation_(KeyDecoder(ProfileForTerm(settings.term), settings.escDelayMs, inIsTty_)),
       output_(outFd),
       answerWait_(std::max(0, settings.answerWaitMs)) {

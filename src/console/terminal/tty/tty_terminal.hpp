@@ -69,6 +69,10 @@ class TtyTerminal final : public Terminal, private LoanKeeper {
     std::string codeset = "UTF-8";  // the locale's character set
     Palette palette = Palette::kTerminals;
     std::string paletteSetting{};  // VOXPREP_PALETTE as it was given
+    // TERM's terminfo entry as FromEnvironment read it (nothing: no entry), so that the start
+    // reads it once; settings made otherwise leave it to be read where it is needed.
+    bool terminfoRead = false;
+    std::optional<TerminfoFacts> terminfo{};
   };
   // The settings from the environment: TERM and its entry, ESCDELAY, and a longer ESC wait
   // over SSH, VOXPREP_PALETTE, the character set of the locale (set with setlocale first).
