@@ -91,7 +91,8 @@ class RowSolver {
       }
     }
 
-    for (int c = 1; c <= kColumnsPast; ++c) {
+    // No state lies left of `from`: the rows above enter the row there or to its right.
+    for (int c = from; c <= kColumnsPast; ++c) {
       if (c <= kScreenColumns) changePenToErase(work, dist, c, relax);
       for (int p = 0; p < pens; ++p) {
         const int d = dist[static_cast<std::size_t>((c - 1) * pens + p)];
