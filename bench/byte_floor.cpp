@@ -122,8 +122,8 @@ bool ByteFloor::looksSame(const vox::Cell& a, const vox::Cell& b) const {
   return ((a.attr ^ b.attr) & mask) == 0;
 }
 
-ByteFloor::Outcome ByteFloor::paintRows(const Glass& glass,
-                                        const std::vector<vox::Cell>& frame) const {
+ByteFloor::Outcome ByteFloor::paintRows(const Glass& glass, const std::vector<vox::Cell>& frame,
+                                        const std::vector<bool>& later) const {
   const int W = columns_;
   const int mask = terminal_.blinkShowsOnBlanks ? 0xF0 : 0x70;
   // Exact bounds for dropping a way out of a row: another with the same pen cheaper by more
@@ -148,7 +148,8 @@ ByteFloor::Outcome ByteFloor::paintRows(const Glass& glass,
     for (int c = 1; c <= W; ++c) {
       const std::size_t at = static_cast<std::size_t>((row - 1) * W + c - 1);
       dirty[static_cast<std::size_t>(c)] =
-          !glass.known[at] || !looksSame(glass.cells[at], target(c));
+          (!glass.known[at] || !looksSame(glass.cells[at], target(c))) &&
+          (later.empty() || !later[at]);
     }
     for (int c = W; c >= 1; --c) {
       nextDirty[static_cast<std::size_t>(c)] =

@@ -14,7 +14,10 @@
 // - before the rows, at most one of: the whole screen erased (ED) in any pen, or one block of
 //   rows moved up or down by deleting and inserting lines or by scrolling a region (DECSTBM
 //   with IL/DL, or LF and reverse index at its margins);
-// - the rows painted from the top down, each in one sweep from left to right.
+// - the rows painted from the top down, each in one sweep from left to right; or, where a
+//   narrow stripe of one colour runs down several rows (a window's shadow, found as
+//   NarrowStripe finds it), twice: every other cell so first, then the stripe's, each sweep at
+//   its fewest, the second from where the first left the cursor and the pen.
 // It leaves out the cursor: where the frame leaves it and whether it is shown. Tab stops are not
 // among the operations (they are the user's to set), nor insertion or deletion of characters.
 // The cursor's place and the pen at the start of a frame are where the floor's own way of
@@ -71,7 +74,9 @@ class ByteFloor {
 
  private:
   struct Outcome;
-  Outcome paintRows(const Glass& glass, const std::vector<vox::Cell>& frame) const;
+  // `later`: cells left for a second sweep (none where empty).
+  Outcome paintRows(const Glass& glass, const std::vector<vox::Cell>& frame,
+                    const std::vector<bool>& later = {}) const;
   bool looksSame(const vox::Cell& a, const vox::Cell& b) const;
   int vertical(int fromRow, int row) const;
 

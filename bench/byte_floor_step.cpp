@@ -4,6 +4,7 @@
 
 #include "byte_floor.hpp"
 #include "byte_floor_parts.hpp"
+#include "console/terminal/tty/narrow_stripe.hpp"
 
 namespace voxbench {
 
@@ -179,6 +180,14 @@ std::size_t ByteFloor::step(Glass& glass, const std::vector<vox::Cell>& frame) c
     }
   }
 
+  // A narrow stripe may be painted in a second sweep.
+  std::vector<bool> stripe;
+  if (W == vox::kScreenColumns && H == vox::kScreenRows) {
+    if (const auto cells = vox::NarrowStripe(frame.data())) {
+      stripe.resize(frame.size());
+      for (std::size_t i = 0; i < frame.size(); ++i) stripe[i] = cells->test(i);
+    }
+  }
   int best = kInfinite;
   Outcome bestOutcome;
   for (const Option& option : options) {
@@ -187,6 +196,23 @@ std::size_t ByteFloor::step(Glass& glass, const std::vector<vox::Cell>& frame) c
     if (option.prelude + outcome.cost < best) {
       best = option.prelude + outcome.cost;
       bestOutcome = outcome;
+    }
+    if (stripe.empty()) continue;
+    const Outcome first = paintRows(option.glass, frame, stripe);
+    if (option.prelude + first.cost >= best) continue;
+    Glass between = option.glass;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+      if (stripe[i]) continue;
+      between.cells[i] = frame[i];
+      between.known[i] = true;
+    }
+    between.row = first.row;
+    between.column = first.column;
+    between.pen = first.pen;
+    const Outcome second = paintRows(between, frame);
+    if (option.prelude + first.cost + second.cost < best) {
+      best = option.prelude + first.cost + second.cost;
+      bestOutcome = second;
     }
   }
   glass.cells = frame;

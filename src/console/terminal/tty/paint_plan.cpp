@@ -27,7 +27,7 @@ void IslandSteps(PaintPlan& plan, std::uint8_t row, std::uint8_t count, std::uin
 }  // namespace
 
 PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
-                             std::bitset<kScreenRows> rows) {
+                             std::bitset<kScreenRows> rows, const LaterCells* later) {
   std::vector<RowWork> works;
   std::vector<Exit> exits = {
       Exit{glass.row, glass.column, PenCode(glass.rendition, glass.lineDrawing), 0, -1}};
@@ -43,7 +43,7 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
   std::vector<std::uint32_t> key;
   for (int row = 1; row <= kScreenRows; ++row) {
     if (!rows[static_cast<std::size_t>(row - 1)]) continue;
-    if (RowShows(rules_, glass, screen, row)) continue;
+    if (RowShows(rules_, glass, screen, row, later)) continue;
     int base = kInfinite;
     for (const Exit& exit : exits) base = std::min(base, exit.cost);
     key.clear();
@@ -51,8 +51,9 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& shown = glass.at(row, c);
       const Cell& wanted = screen.at(row, c);
-      key.push_back((glass.knows(row, c) ? 0x10000u : 0u) | (std::uint32_t{shown.ch} << 8) |
-                    shown.attr);
+      const bool left = later && later->test(static_cast<std::size_t>(CellIndex(row, c)));
+      key.push_back((glass.knows(row, c) ? 0x10000u : 0u) | (left ? 0x20000u : 0u) |
+                    (std::uint32_t{shown.ch} << 8) | shown.attr);
       key.push_back((std::uint32_t{wanted.ch} << 8) | wanted.attr);
     }
     for (const Exit& exit : exits) {
@@ -74,12 +75,12 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
       works.push_back(std::move(work));
     } else {
       solved.push_back({key, works.size(), base});
-      works.push_back(SolveRow(rules_, costs_, glass, screen, row, exits));
+      works.push_back(SolveRow(rules_, costs_, glass, screen, row, exits, later));
     }
     exits = works.back().exits;
   }
   // The cursor where the screen has it, when it is shown.
-  const bool cursor = screen.cursorVisible();
+  const bool cursor = screen.cursorVisible() && !later;
   int bestCost = kInfinite;
   std::size_t best = 0;
   for (std::size_t e = 0; e < exits.size(); ++e) {

@@ -45,7 +45,8 @@ class PaintPlanner {
   PaintPlanner(const PaintRules& rules, PaintCosts& costs) : rules_(rules), costs_(costs) {}
   // Rows outside `rows` are known to show the screen already.
   PaintPlan plan(const Glass& glass, const Screen& screen,
-                 std::bitset<kScreenRows> rows = std::bitset<kScreenRows>().set());
+                 std::bitset<kScreenRows> rows = std::bitset<kScreenRows>().set(),
+                 const std::bitset<kScreenCells>* later = nullptr);
 
  private:
   const PaintRules& rules_;

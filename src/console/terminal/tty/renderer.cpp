@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "console/terminal/tty/line_moves.hpp"
+#include "console/terminal/tty/narrow_stripe.hpp"
 #include "console/terminal/tty/paint_plan.hpp"
+#include "console/terminal/tty/row_solver.hpp"
 
 namespace vox {
 namespace {
@@ -157,36 +159,120 @@ struct Renderer::State {
     return out;
   }
 
+  struct Option {
+    std::string prelude;
+    Glass glass;
+    PaintPlan plan;
+    std::size_t cost;
+  };
+  using Prepare = std::function<void(GlassWriter&, Glass&, std::string&)>;
+
+  static Prepare EraseAllIn(std::uint8_t pen) {
+    return [pen](GlassWriter& writer, Glass&, std::string&) {
+      writer.pen(pen, writer.glass().lineDrawing);
+      writer.eraseScreen();
+    };
+  }
+
+  // The stripe's cells that the glass does not show yet, down it row by row: each run of them
+  // on a row reached by the shortest move, in its pen, a glyph again repeated where the
+  // terminal repeats it and that is shorter. A stripe is a few cells wide, so there is little
+  // to choose but the moves, and no need to plan it.
+  void paintStripe(const Screen& screen, const std::bitset<kScreenCells>& stripe,
+                   GlassWriter& writer) const {
+    const Glass& shown = writer.glass();
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const Cell& cell = screen.at(r, c);
+        if (!stripe.test(static_cast<std::size_t>(CellIndex(r, c))) ||
+            (shown.knows(r, c) && rules.looksSame(shown.at(r, c), cell))) {
+          continue;
+        }
+        const GlyphBytes& glyph = rules.glyphs[cell.ch];
+        const bool shift = glyph.set == GlyphBytes::Set::kText          ? false
+                           : glyph.set == GlyphBytes::Set::kLineDrawing ? true
+                                                                        : shown.lineDrawing;
+        writer.moveTo(r, c);
+        writer.pen(rules.attributeAfter(shown.rendition, cell), shift);
+        writer.write(cell);
+        int same = 0;
+        while (c + same + 1 <= kScreenColumns &&
+               stripe.test(static_cast<std::size_t>(CellIndex(r, c + same + 1))) &&
+               screen.at(r, c + same + 1) == cell) {
+          ++same;
+        }
+        const bool repeats = rules.features.repeatChar &&
+                             glyph.set != GlyphBytes::Set::kLineDrawing &&
+                             (glyph.size == 1 || rules.features.repeatWide);
+        if (same > 0 && repeats && row_plan::CountedCost(same) < same * glyph.size) {
+          writer.repeat(same);
+          c += same;
+        }
+      }
+    }
+  }
+
+  // One way to paint `screen`: `prepare` (an erase, a move of rows), then, where `stripe` is
+  // given, every cell but the stripe's, then the stripe. The glass is left as it is.
+  Option option(const Screen& screen, const Prepare& prepare, std::bitset<kScreenRows> rows,
+                const std::bitset<kScreenCells>* stripe) {
+    PaintPlanner planner(rules, costs);
+    Option option{{}, glass, {}, 0};
+    GlassWriter writer(rules, option.glass, option.prelude);
+    prepare(writer, option.glass, option.prelude);
+    if (stripe) {
+      CarryOut(planner.plan(option.glass, screen, rows, stripe), screen, writer);
+      paintStripe(screen, *stripe, writer);
+    }
+    option.plan = planner.plan(option.glass, screen, rows);
+    option.cost = option.prelude.size() + static_cast<std::size_t>(option.plan.cost);
+    return option;
+  }
+
+  // Whether the stripe is surely shorter in a second sweep: on a glass cleared by `clear`,
+  // nothing on its rows needs painting after it, the cell before it on each row shows another
+  // background, and it has at least kStripeSureRows rows. In line, each of its rows then pays
+  // two changes of pen (four bytes each at the least), into the stripe's background and out
+  // of it for the next row; in a second sweep, a move of one byte more than the stripe is wide
+  // (a line feed and backspaces), and once a move and a change of pen, some twenty bytes at
+  // the most. Planning the sweep in line as well would double what the first screen of a run
+  // takes to plan.
+  bool endsItsRows(const Screen& screen, const Prepare& clear,
+                   const std::bitset<kScreenCells>& stripe) const {
+    constexpr int kStripeSureRows = 8;
+    Glass cleared = glass;
+    std::string scratch;
+    GlassWriter writer(rules, cleared, scratch);
+    clear(writer, cleared, scratch);
+    int rowsEnded = 0;
+    for (int r = 1; r <= kScreenRows; ++r) {
+      int last = 0;
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        if (stripe.test(static_cast<std::size_t>(CellIndex(r, c)))) last = c;
+      }
+      if (last == 0) continue;
+      int first = last;
+      while (first > 1 && stripe.test(static_cast<std::size_t>(CellIndex(r, first - 1)))) --first;
+      if (first == 1 || rules.sameBlank(screen.at(r, first - 1).attr, screen.at(r, first).attr))
+        return false;
+      for (int c = last + 1; c <= kScreenColumns; ++c) {
+        if (!cleared.knows(r, c) || !rules.looksSame(cleared.at(r, c), screen.at(r, c)))
+          return false;
+      }
+      ++rowsEnded;
+    }
+    return rowsEnded >= kStripeSureRows;
+  }
+
   // The bytes that take the glass to `screen`, the glass and the last frame updated.
   std::string paint(const Screen& screen) {
-    PaintPlanner planner(rules, costs);
-    struct Option {
-      std::string prelude;
-      Glass glass;
-      PaintPlan plan;
-      std::size_t cost;
-    };
     std::optional<Option> best;
-    auto consider = [&](const std::function<void(GlassWriter&, Glass&, std::string&)>& prepare,
-                        std::bitset<kScreenRows> rows = std::bitset<kScreenRows>().set()) {
-      Option option{{}, glass, {}, 0};
-      GlassWriter writer(rules, option.glass, option.prelude);
-      prepare(writer, option.glass, option.prelude);
-      option.plan = planner.plan(option.glass, screen, rows);
-      option.cost = option.prelude.size() + static_cast<std::size_t>(option.plan.cost);
+    auto take = [&best](Option option) {
       if (!best || option.cost < best->cost) best = std::move(option);
     };
-    auto eraseAllIn = [&](std::uint8_t pen) {
-      consider([pen](GlassWriter& writer, Glass&, std::string&) {
-        writer.pen(pen, writer.glass().lineDrawing);
-        writer.eraseScreen();
-      });
-    };
-    auto eraseAllInDefault = [&] {
-      consider([](GlassWriter& writer, Glass&, std::string&) {
-        writer.defaultPen();
-        writer.eraseScreen();
-      });
+    auto consider = [&](const Prepare& prepare,
+                        std::bitset<kScreenRows> rows = std::bitset<kScreenRows>().set()) {
+      take(option(screen, prepare, rows, nullptr));
     };
 
     const std::bitset<kScreenRows> rows = rowsToLookAt(screen);
@@ -201,24 +287,33 @@ struct Renderer::State {
       // Whatever was on the glass goes: erased in the colour most blanks of the frame have
       // where the terminal erases in colour; in a larger window in the terminal's colours, for
       // the margins; else every cell is written anyway.
+      Prepare clear = [](GlassWriter&, Glass&, std::string&) {};
       if (!rules.exactWindow) {
-        eraseAllInDefault();
+        clear = [](GlassWriter& writer, Glass&, std::string&) {
+          writer.defaultPen();
+          writer.eraseScreen();
+        };
       } else if (rules.features.backgroundErase) {
-        const std::vector<std::uint8_t> pens = commonBlanks(screen);
-        if (pens.empty()) {
-          consider([](GlassWriter&, Glass&, std::string&) {});
-        } else {
-          eraseAllIn(pens.front());
+        if (const std::vector<std::uint8_t> pens = commonBlanks(screen); !pens.empty()) {
+          clear = EraseAllIn(pens.front());
         }
+      }
+      // A narrow stripe (a window's shadow) in a second sweep: planned that way alone where it
+      // is surely the shorter, else beside the sweep in line.
+      const auto stripe = NarrowStripe(&screen.at(1, 1));
+      const std::bitset<kScreenRows> all = std::bitset<kScreenRows>().set();
+      if (stripe && endsItsRows(screen, clear, *stripe)) {
+        take(option(screen, clear, all, &*stripe));
       } else {
-        consider([](GlassWriter&, Glass&, std::string&) {});
+        consider(clear);
+        if (stripe) take(option(screen, clear, all, &*stripe));
       }
     } else {
       consider([](GlassWriter&, Glass&, std::string&) {}, rows);
       const PaintPlan& plain = best->plan;
       // A screen erased first pays where most of it changes.
       if (rules.eraseLineInColour() && wrong >= kWorthErasing && plain.cost >= kWorthErasingBytes) {
-        for (std::uint8_t pen : commonBlanks(screen)) eraseAllIn(pen);
+        for (std::uint8_t pen : commonBlanks(screen)) consider(EraseAllIn(pen));
       }
       if ((rules.features.insertDeleteLines || rules.features.scrollRegion) && rowsWrong >= 2) {
         const std::array<int, kScreenRows + 1> rowCost = plain.rowCost;

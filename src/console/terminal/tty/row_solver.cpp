@@ -9,10 +9,11 @@ namespace {
 class RowSolver {
  public:
   RowSolver(const PaintRules& rules, PaintCosts& costs, const Glass& glass, const Screen& screen,
-            int row)
+            int row, const LaterCells* later)
       : rules_(rules), costs_(costs), screen_(screen), row_(row) {
     for (int c = 1; c <= kScreenColumns; ++c) {
-      dirty_[c] = !glass.knows(row, c) || !rules.looksSame(glass.at(row, c), screen.at(row, c));
+      dirty_[c] = (!glass.knows(row, c) || !rules.looksSame(glass.at(row, c), screen.at(row, c))) &&
+                  !(later && later->test(static_cast<std::size_t>(CellIndex(row, c))));
     }
     nextDirty_[kColumnsPast] = kColumnsPast;
     for (int c = kScreenColumns; c >= 1; --c) nextDirty_[c] = dirty_[c] ? c : nextDirty_[c + 1];
@@ -373,8 +374,10 @@ class RowSolver {
 
 }  // namespace
 
-bool RowShows(const PaintRules& rules, const Glass& glass, const Screen& screen, int row) {
+bool RowShows(const PaintRules& rules, const Glass& glass, const Screen& screen, int row,
+              const LaterCells* later) {
   for (int c = 1; c <= kScreenColumns; ++c) {
+    if (later && later->test(static_cast<std::size_t>(CellIndex(row, c)))) continue;
     if (!glass.knows(row, c) || !rules.looksSame(glass.at(row, c), screen.at(row, c))) {
       return false;
     }
@@ -383,8 +386,9 @@ bool RowShows(const PaintRules& rules, const Glass& glass, const Screen& screen,
 }
 
 RowWork SolveRow(const PaintRules& rules, PaintCosts& costs, const Glass& glass,
-                 const Screen& screen, int row, const std::vector<Exit>& before) {
-  return RowSolver(rules, costs, glass, screen, row).solve(before);
+                 const Screen& screen, int row, const std::vector<Exit>& before,
+                 const LaterCells* later) {
+  return RowSolver(rules, costs, glass, screen, row, later).solve(before);
 }
 
 }  // namespace vox::row_plan

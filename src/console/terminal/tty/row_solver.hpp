@@ -2,6 +2,7 @@
 
 // One row of a frame planned by dynamic programming over the cursor's column and the pen; the
 // rows are chained by PaintPlanner (paint_plan.hpp).
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -93,10 +94,15 @@ struct RowWork {
 };
 
 // Whether a row of the glass shows the screen's row already.
-bool RowShows(const PaintRules& rules, const Glass& glass, const Screen& screen, int row);
+// Cells left for a later sweep (nothing: none).
+using LaterCells = std::bitset<kScreenCells>;
+
+bool RowShows(const PaintRules& rules, const Glass& glass, const Screen& screen, int row,
+              const LaterCells* later = nullptr);
 
 // The cheapest ways through a row with changes, from each of the ways the rows above were left.
 RowWork SolveRow(const PaintRules& rules, PaintCosts& costs, const Glass& glass,
-                 const Screen& screen, int row, const std::vector<Exit>& before);
+                 const Screen& screen, int row, const std::vector<Exit>& before,
+                 const LaterCells* later = nullptr);
 
 }  // namespace vox::row_plan

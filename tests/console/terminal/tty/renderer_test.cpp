@@ -11,7 +11,10 @@
 
 #include "console/terminal/tty/ansi_model.hpp"
 #include "console/terminal/tty/families.hpp"
+#include "console/terminal/tty/narrow_stripe.hpp"
+#include "console/terminal/tty/paint_plan.hpp"
 #include "console/terminal/tty/repeat_probe.hpp"
+#include "console/terminal/tty/typical_walk.hpp"
 #include "machine.hpp"
 
 namespace vox::test {
@@ -190,6 +193,93 @@ TEST(RenderingBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalCan) {
     const std::string bytes = renderer.frame(m.screen());
     EXPECT_LE(bytes.size(), k.most) << k.terminal;
     EXPECT_GE(bytes.size(), k.most - 30) << k.terminal;
+  }
+}
+
+// A window's shadow down its right side is painted once the rest is drawn, in one sweep down
+// it, rather than in line, where every row of the window pays to change the pen to the
+// shadow's and back.
+TEST(RenderingBytes, AWindowsShadowIsPaintedInASecondSweepDownIt) {
+  const Screen& introduction = TypicalWalkFrames().front().screen;
+  for (const bool repeat : {true, false}) {
+    TerminalFeatures features = family::kXterm;
+    features.repeatChar = features.repeatWide = repeat;
+    Renderer renderer(features);
+    const std::string frame = renderer.frame(introduction);
+    AnsiModel model(80, 25, kFamilies[0].rules);  // xterm, which repeats every glyph
+    model.feed(frame);
+    EXPECT_EQ(DifferenceFrom(model, introduction), std::nullopt);
+
+    // The same screen in one sweep, over the backdrop's colours erased as the renderer does.
+    PaintRules rules{features, GlyphTable(), true};
+    PaintCosts costs(rules);
+    Glass glass;
+    std::string inLine;
+    GlassWriter writer(rules, glass, inLine);
+    writer.pen(introduction.at(25, 1).attr, false);
+    writer.eraseScreen();
+    CarryOut(PaintPlanner(rules, costs).plan(glass, introduction), introduction, writer);
+    writer.showCursor(introduction.cursorVisible());
+    // Some twenty bytes for each of the shadow's fifteen rows.
+    EXPECT_LT(frame.size() + 15 * 10, inLine.size()) << "repeat " << repeat;
+  }
+}
+
+// A stripe that is not surely shorter in a second sweep is painted in line or in a second
+// sweep, whichever is the shorter, and either way the screen reads back whole.
+TEST(RenderingBytes, AStripeTakesTheShorterWay) {
+  struct Case {
+    const char* stripe;
+    std::uint8_t fore, back;  // the stripe's colours
+    bool endsItsRows;
+    bool secondSweepShorter;
+  };
+  const Case cases[] = {
+      {"a column of shade in other colours, the window going on after it", 0, 0, false, true},
+      // In line they cost no change of pen: the window's blanks show them.
+      {"blanks in the window's background with another foreground", 10, 4, false, false},
+      {"such blanks at the window's right edge", 10, 4, true, false},
+  };
+  for (const Case& k : cases) {
+    ConsoleMachine m;
+    m.con.SetTextWindow(1, 25);
+    m.con.SetColor(15, 1);
+    m.con.ClearScreen();
+    m.con.SetColor(14, 4);
+    for (int r = 3; r <= 20; ++r) {
+      m.con.MoveCursor(r, 5);
+      m.con.PrintText(k.endsItsRows ? "  the window's text stops"
+                                    : "  the window's text, which goes on past the stripe     ");
+    }
+    m.con.SetColor(k.fore, k.back);
+    for (int r = 4; r <= 19; ++r) {
+      m.con.MoveCursor(r, 30);
+      m.con.PrintText(k.fore == 0 ? "\xB1\xB1" : "  ");
+    }
+    const Screen& screen = m.screen();
+    ASSERT_TRUE(NarrowStripe(&screen.at(1, 1)).has_value()) << k.stripe;
+    TerminalFeatures features = family::kXterm;
+    features.repeatChar = features.repeatWide = true;
+    Renderer renderer(features);
+    const std::string frame = renderer.frame(screen);
+    AnsiModel model(80, 25, kFamilies[0].rules);
+    model.feed(frame);
+    EXPECT_EQ(DifferenceFrom(model, screen), std::nullopt) << k.stripe;
+
+    PaintRules rules{features, GlyphTable(), true};
+    PaintCosts costs(rules);
+    Glass glass;
+    std::string inLine;
+    GlassWriter writer(rules, glass, inLine);
+    writer.pen(screen.at(25, 1).attr, false);
+    writer.eraseScreen();
+    CarryOut(PaintPlanner(rules, costs).plan(glass, screen), screen, writer);
+    writer.showCursor(screen.cursorVisible());
+    if (k.secondSweepShorter) {
+      EXPECT_LT(frame.size() + 16 * 4, inLine.size()) << k.stripe;
+    } else {
+      EXPECT_EQ(frame.size(), inLine.size()) << k.stripe;
+    }
   }
 }
 
