@@ -161,6 +161,8 @@ PaintPlan PaintPlanner::plan(const Glass& glass, const Screen& screen,
         case Via::kNone:
           break;
       }
+      // A state no way reached has nowhere to lead back to: stop rather than wander.
+      if (how.via == Via::kNone) break;
       if (how.via == Via::kEntry) {
         if (work + 1 != works.rend()) {
           left = (work + 1)->exits[static_cast<std::size_t>(how.entry)];

@@ -230,7 +230,7 @@ class RowSolver {
   // for its blanks every pen that shows them keeping what of another pen does not show.
   void choosePens(RowWork& work, const std::vector<Exit>& before, int from) {
     const std::uint8_t mask = rules_.blankMask();
-    std::vector<int> sources, classes, attrs;
+    std::vector<int> sources, blanks, classes, attrs;
     auto add = [](std::vector<int>& list, int value) {
       if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
     };
@@ -242,6 +242,7 @@ class RowSolver {
       if (IsBlankGlyph(cell.ch)) {
         add(classes, cell.attr & mask);
         add(attrs, cell.attr);
+        add(blanks, cell.attr);
       } else {
         add(sources, cell.attr);
       }
@@ -249,6 +250,11 @@ class RowSolver {
     for (int source : sources) {
       add(attrs, source);
       for (int kind : classes) add(attrs, (source & ~mask) | kind);
+    }
+    // A pen taken to write a blank keeps what of it does not show on the next blank of
+    // another look, too: a row of blanks alone, entered with no pen known, needs those.
+    for (int blank : blanks) {
+      for (int kind : classes) add(attrs, (blank & ~mask) | kind);
     }
     const bool shifts = rules_.glyphs.usesLineDrawing();
     index_.fill(-1);
@@ -312,6 +318,7 @@ class RowSolver {
     const GlyphBytes& glyph = rules_.glyphs[cell.ch];
     auto writeIn = [&](int newAttr, bool newShift) {
       const int pen = index_[PenCode(newAttr, newShift)];
+      if (pen < 0) return;  // a pen the row was not given: never, as the pens are chosen
       int cost = d + costs_.sgr(attr, static_cast<std::uint8_t>(newAttr)) + glyph.size;
       if (newShift != shifted) {
         const LineDrawingSet& set = rules_.glyphs.lineDrawing();

@@ -283,6 +283,25 @@ TEST(RenderingBytes, AStripeTakesTheShorterWay) {
   }
 }
 
+// A row of blanks alone, in looks whose foregrounds differ, painted on a glass nothing is known
+// of: a pen taken for one look keeps its foreground on the next, which the planner must have
+// among its pens, or it finds no way through the row (and once walked back through it for
+// ever).
+TEST_P(Rendering, ARowOfBlanksInSeveralLooksFromNothing) {
+  m.con.SetTextWindow(1, 25);
+  m.con.SetColor(12, 0);
+  m.con.ClearScreen();
+  m.con.SetColor(0, 1);
+  m.con.MoveCursor(1, 25);
+  m.con.PrintText(std::string(12, ' '));
+  m.con.SetColor(7, 3);
+  m.con.MoveCursor(2, 40);
+  m.con.PrintText(std::string(5, ' '));
+  show("blanks in three looks");
+  renderer.invalidate();
+  show("again, from nothing");
+}
+
 // A frame planned while the terminal has yet to say whether it repeats glyphs is, once it has
 // said, the frame a renderer that knew it from the start would write, whatever it said; and a
 // plan made for one screen is never written for another.
