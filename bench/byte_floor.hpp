@@ -17,7 +17,10 @@
 // - the rows painted from the top down, each in one sweep from left to right; or, where a
 //   narrow stripe of one colour runs down several rows (a window's shadow, found as
 //   NarrowStripe finds it), twice: every other cell so first, then the stripe's, each sweep at
-//   its fewest, the second from where the first left the cursor and the pen.
+//   its fewest, the second from where the first left the cursor and the pen. The second sweep
+//   paints every cell of the stripe: an encoder whose first sweep writes some of them in
+//   passing, where the stripe does not end its row, can go below the floor by what the
+//   second sweep then leaves out.
 // It leaves out the cursor: where the frame leaves it and whether it is shown. Tab stops are not
 // among the operations (they are the user's to set), nor insertion or deletion of characters.
 // The cursor's place and the pen at the start of a frame are where the floor's own way of

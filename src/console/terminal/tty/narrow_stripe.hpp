@@ -16,8 +16,8 @@ namespace vox {
 inline constexpr int kStripeWidest = 3;
 inline constexpr int kStripeFewestRows = 4;
 
-// The cells of the colour that is narrowest (1 to kStripeWidest cells) on the most rows, on
-// the rows where it is that narrow; nothing where no colour is so on kStripeFewestRows rows.
+// The cells of the colour that is narrow (1 to kStripeWidest cells) on the most rows, on the
+// rows where it is that narrow; nothing where no colour is narrow on kStripeFewestRows rows.
 // `cells` are the screen's, row by row.
 std::optional<std::bitset<kScreenCells>> NarrowStripe(const Cell* cells);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/terminal/tty/glass.hpp"
+#include "console/terminal/tty/row_solver.hpp"
 
 namespace vox {
 
@@ -43,10 +44,11 @@ struct PaintPlan {
 class PaintPlanner {
  public:
   PaintPlanner(const PaintRules& rules, PaintCosts& costs) : rules_(rules), costs_(costs) {}
-  // Rows outside `rows` are known to show the screen already.
+  // Rows outside `rows` are known to show the screen already. With `later`, those cells are
+  // left for a second sweep and the cursor where the plan ends: that sweep places it.
   PaintPlan plan(const Glass& glass, const Screen& screen,
                  std::bitset<kScreenRows> rows = std::bitset<kScreenRows>().set(),
-                 const std::bitset<kScreenCells>* later = nullptr);
+                 const row_plan::LaterCells* later = nullptr);
 
  private:
   const PaintRules& rules_;

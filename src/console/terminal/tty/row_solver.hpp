@@ -93,10 +93,11 @@ struct RowWork {
   int penCount() const { return static_cast<int>(pens.size()); }
 };
 
-// Whether a row of the glass shows the screen's row already.
-// Cells left for a later sweep (nothing: none).
+// Cells left for a later sweep: a row's plan need not paint them, though it may write them on
+// its way past.
 using LaterCells = std::bitset<kScreenCells>;
 
+// Whether a row of the glass shows the screen's row already, the cells left for later aside.
 bool RowShows(const PaintRules& rules, const Glass& glass, const Screen& screen, int row,
               const LaterCells* later = nullptr);
 

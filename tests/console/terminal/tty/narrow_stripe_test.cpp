@@ -32,12 +32,17 @@ TEST(NarrowStripe, IsTheShadowDownAWindowsRightSide) {
   EXPECT_EQ(stripe->count(), 30u);
 }
 
-TEST(NarrowStripe, NoneWithoutANarrowColourOnEnoughRows) {
+TEST(NarrowStripe, OnlyWhereAColourIsNarrowOnEnoughRows) {
   struct Case {
     const char* screen;
     int rows;  // rows with a cell of another colour at column 40
+    bool found;
   };
-  const Case cases[] = {{"one colour", 0}, {"a stripe too short", kStripeFewestRows - 1}};
+  const Case cases[] = {
+      {"one colour", 0, false},
+      {"a stripe a row too short", kStripeFewestRows - 1, false},
+      {"a stripe just long enough", kStripeFewestRows, true},
+  };
   for (const Case& k : cases) {
     ConsoleMachine m;
     m.con.SetTextWindow(1, 25);
@@ -48,18 +53,8 @@ TEST(NarrowStripe, NoneWithoutANarrowColourOnEnoughRows) {
       m.con.MoveCursor(r, 40);
       m.con.PrintText("\xB1");
     }
-    EXPECT_FALSE(NarrowStripe(&m.screen().at(1, 1)).has_value()) << k.screen;
+    EXPECT_EQ(NarrowStripe(&m.screen().at(1, 1)).has_value(), k.found) << k.screen;
   }
-  ConsoleMachine m;
-  m.con.SetTextWindow(1, 25);
-  m.con.SetColor(15, 1);
-  m.con.ClearScreen();
-  m.con.SetColor(0, 0);
-  for (int r = 1; r <= kStripeFewestRows; ++r) {
-    m.con.MoveCursor(r, 40);
-    m.con.PrintText("\xB1");
-  }
-  EXPECT_TRUE(NarrowStripe(&m.screen().at(1, 1)).has_value()) << "just long enough";
 }
 
 }  // namespace
