@@ -9,14 +9,10 @@ std::optional<std::bitset<kScreenCells>> NarrowStripe(const Cell* cells) {
   auto at = [cells](int row, int column) -> const Cell& {
     return cells[static_cast<std::size_t>(CellIndex(row, column))];
   };
-  auto countOf = [&](int row) {
-    std::array<int, 256> count{};
-    for (int c = 1; c <= kScreenColumns; ++c) ++count[at(row, c).attr];
-    return count;
-  };
   std::array<int, 256> narrowRows{};
   for (int r = 1; r <= kScreenRows; ++r) {
-    const std::array<int, 256> count = countOf(r);
+    std::array<int, 256> count{};
+    for (int c = 1; c <= kScreenColumns; ++c) ++count[at(r, c).attr];
     for (std::size_t a = 0; a < count.size(); ++a) {
       if (count[a] > 0 && count[a] <= kStripeWidest) ++narrowRows[a];
     }
@@ -26,7 +22,8 @@ std::optional<std::bitset<kScreenCells>> NarrowStripe(const Cell* cells) {
   const auto attr = static_cast<std::size_t>(most - narrowRows.begin());
   std::bitset<kScreenCells> stripe;
   for (int r = 1; r <= kScreenRows; ++r) {
-    const int count = countOf(r)[attr];
+    int count = 0;
+    for (int c = 1; c <= kScreenColumns; ++c) count += at(r, c).attr == attr ? 1 : 0;
     if (count == 0 || count > kStripeWidest) continue;
     for (int c = 1; c <= kScreenColumns; ++c) {
       if (at(r, c).attr == attr) stripe.set(static_cast<std::size_t>(CellIndex(r, c)));

@@ -196,6 +196,21 @@ TEST(RenderingBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalCan) {
   }
 }
 
+// The bytes of `screen` painted in one sweep from nothing, over the backdrop's colours (those
+// of its bottom left cell) erased first, as the renderer paints it without a second sweep.
+std::size_t InLineBytes(const TerminalFeatures& features, const Screen& screen) {
+  PaintRules rules{features, GlyphTable(), true};
+  PaintCosts costs(rules);
+  Glass glass;
+  std::string bytes;
+  GlassWriter writer(rules, glass, bytes);
+  writer.pen(screen.at(25, 1).attr, false);
+  writer.eraseScreen();
+  CarryOut(PaintPlanner(rules, costs).plan(glass, screen), screen, writer);
+  writer.showCursor(screen.cursorVisible());
+  return bytes.size();
+}
+
 // A window's shadow down its right side is painted once the rest is drawn, in one sweep down
 // it, rather than in line, where every row of the window pays to change the pen to the
 // shadow's and back.
@@ -210,18 +225,8 @@ TEST(RenderingBytes, AWindowsShadowIsPaintedInASecondSweepDownIt) {
     model.feed(frame);
     EXPECT_EQ(DifferenceFrom(model, introduction), std::nullopt);
 
-    // The same screen in one sweep, over the backdrop's colours erased as the renderer does.
-    PaintRules rules{features, GlyphTable(), true};
-    PaintCosts costs(rules);
-    Glass glass;
-    std::string inLine;
-    GlassWriter writer(rules, glass, inLine);
-    writer.pen(introduction.at(25, 1).attr, false);
-    writer.eraseScreen();
-    CarryOut(PaintPlanner(rules, costs).plan(glass, introduction), introduction, writer);
-    writer.showCursor(introduction.cursorVisible());
     // Some twenty bytes for each of the shadow's fifteen rows.
-    EXPECT_LT(frame.size() + 15 * 10, inLine.size()) << "repeat " << repeat;
+    EXPECT_LT(frame.size() + 15 * 10, InLineBytes(features, introduction)) << "repeat " << repeat;
   }
 }
 
@@ -266,19 +271,11 @@ TEST(RenderingBytes, AStripeTakesTheShorterWay) {
     model.feed(frame);
     EXPECT_EQ(DifferenceFrom(model, screen), std::nullopt) << k.stripe;
 
-    PaintRules rules{features, GlyphTable(), true};
-    PaintCosts costs(rules);
-    Glass glass;
-    std::string inLine;
-    GlassWriter writer(rules, glass, inLine);
-    writer.pen(screen.at(25, 1).attr, false);
-    writer.eraseScreen();
-    CarryOut(PaintPlanner(rules, costs).plan(glass, screen), screen, writer);
-    writer.showCursor(screen.cursorVisible());
+    const std::size_t inLine = InLineBytes(features, screen);
     if (k.secondSweepShorter) {
-      EXPECT_LT(frame.size() + 16 * 4, inLine.size()) << k.stripe;
+      EXPECT_LT(frame.size() + 16 * 4, inLine) << k.stripe;
     } else {
-      EXPECT_EQ(frame.size(), inLine.size()) << k.stripe;
+      EXPECT_EQ(frame.size(), inLine) << k.stripe;
     }
   }
 }
